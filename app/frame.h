@@ -1,0 +1,39 @@
+#pragma once
+// Start-up and shut-down of the main window and the layout build driver.
+#include <QString>
+
+class MainWindow;
+
+class Frame {
+public:
+    explicit Frame(MainWindow& w) : w(w) {}
+
+    void Form_Load();
+    // Returns true when the unload is cancelled (the window stays open).
+    bool Form_Unload();
+    void MExit_Click();
+    void Initialize();
+    void AppVersion();
+    QString GetSpecialFolder(int folderId);
+
+    // The version text: major.minor.revision, a four-digit revision written as "29(00)".
+    static QString versionText(int major, int minor, int revision);
+    // The card name a command line names (text after the last "\" or "/", cut before its first ".").
+    static QString commandLineCardName(const QString& commandLine);
+
+    int startupStep() const { return startupStep_; }
+    int initStep() const { return initStep_; }
+
+    // Installation settings used in messages and in the help.
+    static QString webAddress();
+    static QString supportEmail();
+
+private:
+    void startupFailed(int number, const QString& description);
+    void initializeFailed(int number, const QString& description);
+    void openFirstCard();
+    MainWindow& w;
+    int startupStep_ = 0;
+    int initStep_ = 0;
+    bool firstRun_ = false;
+};

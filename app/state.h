@@ -1,0 +1,133 @@
+#pragma once
+// The main window's shared state, grouped by what it is about. Every subsystem reads and
+// writes these through the main window; field names are the program's own.
+#include <QPoint>
+#include <QString>
+#include <array>
+#include <vector>
+
+// Flags that steer start-up, rebuilds and printing.
+struct FrameFlags {
+    bool Initializing = false;
+    bool Printing = false;
+    bool Resizing = false;
+    bool TraceAll = false;
+    bool WheelHooked = false;
+    bool FirstStart = false;  // no settings file at start-up
+};
+
+struct Folders {
+    QString DocumentsFolder;
+    QString DataFolder;
+    QString ProgramFolder;
+};
+
+struct VersionInfo {
+    QString AppVersionText;
+    QString BaseCaption;
+    QString FileVersion;  // the last "Program version:" read from a file
+};
+
+struct FontNames {
+    QString Symfont, Normalfont, Narrowfont, AltNarrowfont, Suitfont;
+    QString SuitChars;  // club, diamond, heart, spade in the suit font
+};
+
+// Scale of the card on screen and the font sizes that follow from it.
+struct ScaleState {
+    int TwipsPerPixel = 15;
+    double ScaleFactor = 0;
+    double MarkScale = 0;
+    double TextScale = 0;
+    double SymbolSizeSmall = 0, SymbolSizeMedium = 0, SymbolSizeLarge = 0;
+    double TextSizeSmall = 0, TextSizeMedium = 0, TextSizeLarge = 0;
+    int origtwips = 0;         // twips per pixel recorded in the layout file
+    double CopyrightTop = 0;   // top of the credit line, 0 when the layout has no large mark
+};
+
+struct ZoomState {
+    static constexpr int ZoomCount = 11;
+    std::array<double, ZoomCount + 1> ZoomFactors{};
+    int ZoomIndex = 4;
+    int ReferenceZoomIndex = 5;
+};
+
+struct PrinterRecord {
+    long hdc = 0;
+    double PixPerInchx = 0, PixPerInchy = 0;
+    double OffsetX = 0, OffsetY = 0;
+    double PageWidthInches = 0, PageHeightInches = 0;
+    int BitsPerPixel = 0;
+    QString Devicename;
+    int PaperBin = 0;
+};
+
+struct PenState {
+    long PenBlack = 0;
+    long PenRed = 0;
+    long PenBlue = 0;
+    long FormBackColor = 0;
+    long ColorScheme = -1;
+    int CustomSchemeIndex = 1;
+    int PreviousScheme = 0;
+    std::vector<long> StandardMarkColors, StandardTextColors, StandardSymbolColors;
+};
+
+struct DocState {
+    QString CurrentCardName;
+    bool Modified = false;
+    QString PartnerName, PartnerNumber;
+    QString MyName, MyNumber;
+    int NamesField = 0;
+    bool ChooserAccepted = false;
+    bool ChooserCancelled = false;
+};
+
+struct EditState {
+    int tindex = 0;
+    int origindex = 0;
+    QString EditStartText;
+    int EditStartAlign = 2;
+    bool InTextClick = false;
+    QString TextClip;
+    int PendingClickIndex = 0;
+    int PendingClickButton = 0;
+    double PendingClickX = 0, PendingClickY = 0;
+};
+
+// Keyboard focus on marks and the pointer bookkeeping of the card's mouse handlers.
+struct FocusState {
+    int FocusId = 0;
+    bool MouseFollow = false;
+    int CursorTargetX = 0, CursorTargetY = 0;
+    QPoint CursorPos;
+    double DragX = 0, DragY = 0;
+    int LastButton = 0;
+    bool MarkHit = false;
+    double DragLeft = 0, DragTop = 0, LastDragX = 0;
+};
+
+// What the layout file gave beyond the controls themselves.
+struct LayoutState {
+    std::vector<int> TabSequence;  // indexed by TabId
+    std::vector<int> MarkSizeCodes, TextSizeCodes;
+    // CharOffsets(kind 1..3, size 1..3, edge 1..2) and CircleExtents(size 1..3, 1..2), in twips.
+    double CharOffsets[4][4][3] = {};
+    double CircleExtents[4][3] = {};
+    bool LayoutChanged = false;
+    bool FontWarningShown = false;
+    QString LayoutFileName = QStringLiteral("Definitions.Ini");
+};
+
+struct UndoRecord {
+    bool UndoIsMove = false;
+    int UndoIndex = 0;
+    bool UndoIsText = false;
+    double UndoLeft = 0, UndoTop = 0, UndoWidth = 0, UndoHeight = 0;
+};
+
+struct DesignSelection {
+    int PopupIndex = 0;
+    int PopupKind = 0;
+    int TabLast = 0;
+};

@@ -1,0 +1,163 @@
+#include "app/tracelog.h"
+
+#include "app/mainwindow.h"
+#include "forms/picturebox.h"
+#include "forms/twips.h"
+#include "platform/diagnostics.h"
+#include "platform/folders.h"
+#include "platform/textfile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+namespace {
+constexpr int kBufferLines = 100;
+const QString kTraceFile = QStringLiteral("Trace.txt");
+
+// Date and time, then the version in the next 14-column print zone.
+QString blockHeading(const QString& version) {
+    QString when = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    const int column = ((int(when.size()) / 14) + 1) * 14;
+    return when.leftJustified(column, QLatin1Char(' ')) + version;
+}
+
+bool appendLines(const QString& path, const QStringList& lines, bool truncate) {
+    QFile f(path);
+    if (!f.open(truncate ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::Append)) return false;
+    QByteArray out;
+    for (const QString& l : lines) out += platform::toCp1252(l) + "\r\n";
+    return f.write(out) == out.size();
+}
+}  // namespace
+
+QString TraceLog::stamp(double seconds, const QString& message) {
+    return QStringLiteral("%1 ").arg(seconds, 8, 'f', 2, QLatin1Char('0')) + message;
+}
+
+bool TraceLog::isErrorMessage(const QString& message) {
+    return message.left(5).compare(QLatin1String("error"), Qt::CaseInsensitive) == 0;
+}
+
+void TraceLog::Traceit(const QString& message) {
+    const QTime now = QTime::currentTime();
+    const double seconds = now.msecsSinceStartOfDay() / 1000.0;
+    const QString line = stamp(seconds, message);
+    if (w.flags.TraceAll) {
+        writeTraceAll(line);
+        return;
+    }
+    buffer_.push_front(line);
+    while (buffer_.size() > kBufferLines) buffer_.pop_back();
+    if (isErrorMessage(message)) dumpBlock();
+}
+
+void TraceLog::dumpBlock() {
+    QStringList lines{QString(), blockHeading(w.version.AppVersionText)};
+    for (auto it = buffer_.rbegin(); it != buffer_.rend(); ++it) lines << *it;
+    long peak = 0;
+    const long current = GetMemoryUsage(peak);
+    lines << QStringLiteral("System Memory Load: ") + MemoryLoad();
+    lines << QStringLiteral("VEK's Curr Memory usage:  ") + platform::groupThousands(current);
+    lines << QStringLiteral("VEK's Peak Memory usage:  ") + platform::groupThousands(peak);
+    buffer_.clear();
+    platform::setCurrentDirectory(w.paths.DataFolder);
+    TraceFileOpen = true;
+    const bool ok = appendLines(kTraceFile, lines, false);
+    TraceFileOpen = false;
+    if (!ok && reporting_ == 0) {
+        // Report the failure once; a failure while reporting it is dropped.
+        ++reporting_;
+        Traceit(QStringLiteral("Error in Traceit: #%1, %2").arg(platform::ErrPermission).arg(QStringLiteral("Permission denied")));
+        --reporting_;
+    }
+}
+
+QStringList TraceLog::header() const {
+    QStringList lines{blockHeading(w.version.AppVersionText), QStringLiteral("Current path: ") + w.paths.DataFolder};
+    return lines;
+}
+
+void TraceLog::writeTraceAll(const QString& line) {
+    platform::setCurrentDirectory(w.paths.DataFolder);
+    QString folder = w.paths.DataFolder;
+    if (QDir::currentPath().compare(QDir(w.paths.DataFolder).absolutePath(), Qt::CaseInsensitive) != 0) {
+        folder = w.paths.ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : w.paths.ProgramFolder;
+        platform::setCurrentDirectory(folder);
+    }
+    QStringList lines;
+    bool truncate = false;
+    if (!HeaderDone) {
+        HeaderDone = true;
+        truncate = true;
+        lines << header();
+        if (w.ui && w.ui->AText->UBound() > 0 && !DimsDone) {
+            DimsDone = true;
+            forms::PictureBox& t = *w.ui->Testtext;
+            const forms::Label& a1 = (*w.ui->AText)(1);
+            t.font().Name = a1.font().Name;
+            t.font().Size = a1.font().Size;
+            t.font().Bold = a1.font().Bold;
+            lines << QStringLiteral("Dimensions:");
+            lines << QStringLiteral("    AText(1) font name, size, height, textheight: ") + t.font().Name + QStringLiteral(" ") +
+                         platform::printForm(t.font().Size) + platform::printForm(a1.Height()) +
+                         platform::printForm(t.TextHeight(QStringLiteral("|")));
+            t.font().setName(w.fonts.Narrowfont);
+            lines << QStringLiteral("    Test font name, size, textheight: ") + t.font().Name + QStringLiteral(" ") +
+                         platform::printForm(t.font().Size) + platform::printForm(t.TextHeight(QStringLiteral("|")));
+            lines << QStringLiteral("    Scalemodes - Form,P1,P2,P3: ") + platform::printForm(1) + platform::printForm(1) +
+                         platform::printForm(1) + platform::printForm(1);
+            long peak = 0;
+            const long current = GetMemoryUsage(peak);
+            lines << QStringLiteral("System Memory Load: ") + MemoryLoad();
+            lines << QStringLiteral("VEK's Curr Memory usage:  ") + platform::groupThousands(current);
+            lines << QStringLiteral("VEK's Peak Memory usage:  ") + platform::groupThousands(peak);
+        }
+    }
+    lines << line;
+    TraceFileOpen = true;
+    const bool ok = appendLines(kTraceFile, lines, truncate);
+    TraceFileOpen = false;
+    if (!ok && reporting_ == 0) {
+        ++reporting_;
+        buffer_.push_front(stamp(QTime::currentTime().msecsSinceStartOfDay() / 1000.0,
+                                 QStringLiteral("Error in Traceit: #%1, %2").arg(platform::ErrPermission).arg(QStringLiteral("Permission denied"))));
+        --reporting_;
+    }
+}
+
+QString TraceLog::MemoryLoad() { return platform::memoryLoadText(); }
+
+QString TraceLog::WinVer() {
+    Traceit(QStringLiteral("WinVer"));
+    return platform::winVerText();
+}
+
+long TraceLog::GetMemoryUsage(long& peak) {
+    qint64 p = peak;
+    const qint64 now = platform::ownMemory(&p);
+    peak = long(p);
+    return long(now);
+}
+
+void TraceLog::TestBlankPage(const QString& label, forms::PictureBox& box) {
+    if (!w.flags.TraceAll) return;
+    Traceit(QStringLiteral("TestBlankPage"));
+    const int tpp = w.scale.TwipsPerPixel > 0 ? w.scale.TwipsPerPixel : forms::twipsPerPixel();
+    long colour = forms::vbWhite;
+    bool stop = false;
+    for (int y = 0; y <= 200 * tpp && !stop; y += 5 * tpp) {
+        for (double x = 0; x < box.ScaleWidth(); x += tpp) {
+            colour = box.Point(x, y);
+            if (colour != forms::vbWhite) {
+                stop = true;
+                break;
+            }
+        }
+    }
+    const QString verdict = colour < 0 ? QStringLiteral("untestable")
+                            : colour != forms::vbWhite ? QStringLiteral("not blank")
+                                                       : QStringLiteral("blank");
+    Traceit(QStringLiteral("  %1 TestBlankPage: page is %2; MemoryLoad=%3").arg(label, verdict, MemoryLoad()));
+}

@@ -1,0 +1,84 @@
+#include "forms/font.h"
+
+#include "forms/twips.h"
+
+#include <QFontInfo>
+#include <QHash>
+#include <cmath>
+
+namespace forms {
+
+double realizedSize(double points, int tpp) {
+    if (points <= 0) return 0;
+    if (tpp <= 0) tpp = 15;
+    // A point is 20 twips; a font takes a whole number of pixels.
+    double pixels = std::max(1.0, std::round(points * 20.0 / tpp));
+    double back = pixels * tpp / 20.0;
+    return std::round(back * 10000.0) / 10000.0;
+}
+
+bool isSymbolFace(const QString& name) {
+    return name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
+}
+
+QString realizedFace(const QString& requested) {
+    if (requested.isEmpty()) return QStringLiteral("Arial");
+    if (isSymbolFace(requested)) return requested;  // drawn through the glyph map
+    static const QHash<QString, QString> standIns = {
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("arial narrow"), QStringLiteral("Liberation Sans Narrow")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+    };
+    QFont probe(requested);
+    probe.setStyleStrategy(QFont::NoFontMerging);
+    const QString actual = QFontInfo(probe).family();
+    if (actual.compare(requested, Qt::CaseInsensitive) == 0) return requested;
+    auto it = standIns.find(requested.toLower());
+    if (it != standIns.end() && actual.compare(*it, Qt::CaseInsensitive) == 0) return requested;
+    return actual;
+}
+
+void Font::setSize(double points) { Size = realizedSize(points, twipsPerPixel()); }
+void Font::setName(const QString& name) { Name = realizedFace(name); }
+
+QString mapGlyphs(const QString& fontName, const QString& text) {
+    if (!isSymbolFace(fontName)) return text;
+    const bool wing = fontName.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (wing) {
+            switch (u) {
+                case 252: out += QChar(0x2714); break;  // check mark
+                case 161: out += QChar(0x25EF); break;  // large circle
+                case 110: out += QChar(0x25A0); break;  // filled square
+                default: out += c;
+            }
+        } else {
+            switch (u) {
+                case 167: out += QChar(0x2663); break;  // club
+                case 168: out += QChar(0x2666); break;  // diamond
+                case 169: out += QChar(0x2665); break;  // heart
+                case 170: out += QChar(0x2660); break;  // spade
+                default: out += c;
+            }
+        }
+    }
+    return out;
+}
+
+QFont toQFont(const Font& f, int tpp) {
+    QFont q(isSymbolFace(f.Name) ? QStringLiteral("DejaVu Sans") : f.Name);
+    if (isSymbolFace(f.Name)) q.setStyleStrategy(QFont::NoFontMerging);
+    if (tpp <= 0) tpp = 15;
+    q.setPixelSize(std::max(1, int(std::lround(f.Size * 20.0 / tpp))));
+    q.setBold(f.Bold);
+    q.setItalic(f.Italic);
+    q.setUnderline(f.Underline);
+    return q;
+}
+
+}  // namespace forms

@@ -1,0 +1,131 @@
+#include "forms/menu.h"
+
+#include "platform/errors.h"
+#include "platform/prompts.h"
+
+#include <QMenuBar>
+
+namespace forms {
+
+MenuItem::MenuItem(const QString& name, int index, MenuItem* parent, QWidget* owner, bool hasSubmenu)
+    : name_(name), index_(index), parent_(parent) {
+    QObject* actionParent = parent && parent->menu() ? static_cast<QObject*>(parent->menu()) : owner;
+    if (hasSubmenu) {
+        menu_ = std::make_unique<QMenu>(parent && parent->menu() ? static_cast<QWidget*>(parent->menu()) : owner);
+        menu_->setObjectName(key());
+        action_ = menu_->menuAction();
+    } else {
+        action_ = new QAction(actionParent);
+        QObject::connect(action_, &QAction::triggered, action_, [this] {
+            sync();  // a click never changes the check mark by itself
+            if (Click) guard([&] { Click(); });
+        });
+    }
+    action_->setObjectName(key());
+}
+
+QString MenuItem::key() const {
+    return index_ < 0 ? name_ : QStringLiteral("%1(%2)").arg(name_).arg(index_);
+}
+
+void MenuItem::sync() {
+    if (isSeparator()) {
+        action_->setSeparator(true);
+    } else {
+        action_->setText(caption_);
+    }
+    if (!menu_) {
+        action_->setCheckable(checked_);
+        action_->setChecked(checked_);
+    }
+    action_->setEnabled(enabled_);
+    action_->setVisible(visible_);
+}
+
+void MenuItem::setCaption(const QString& c) {
+    caption_ = c;
+    sync();
+}
+void MenuItem::setChecked(bool c) {
+    checked_ = c;
+    sync();
+}
+void MenuItem::setEnabled(bool e) {
+    enabled_ = e;
+    sync();
+}
+void MenuItem::setVisible(bool v) {
+    visible_ = v;
+    sync();
+}
+void MenuItem::setShortcut(const QString& s) {
+    shortcut_ = s;
+    action_->setShortcut(QKeySequence(s));
+    action_->setShortcutContext(Qt::WindowShortcut);
+}
+
+void MenuItem::addChild(MenuItem* c) {
+    children_.push_back(c);
+    menu_->addAction(c->action());
+}
+
+MenuItem* MenuTree::add(MenuItem* parent, const QString& name, const QString& caption, const QString& shortcut,
+                        int index, bool submenu) {
+    auto item = std::make_unique<MenuItem>(name, index, parent, owner_, submenu);
+    MenuItem* raw = item.get();
+    items_.push_back(std::move(item));
+    raw->setCaption(caption);
+    if (!shortcut.isEmpty()) raw->setShortcut(shortcut);
+    if (parent)
+        parent->addChild(raw);
+    else
+        top_.push_back(raw);
+    byKey_[raw->key()] = raw;
+    return raw;
+}
+
+MenuItem* MenuTree::addMenu(MenuItem* parent, const QString& name, const QString& caption, int index) {
+    return add(parent, name, caption, QString(), index, true);
+}
+
+MenuItem* MenuTree::addItem(MenuItem* parent, const QString& name, const QString& caption, const QString& shortcut,
+                            int index) {
+    return add(parent, name, caption, shortcut, index, false);
+}
+
+MenuItem* MenuTree::find(const QString& name, int index) const {
+    const QString k = index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(index);
+    auto it = byKey_.find(k);
+    return it == byKey_.end() ? nullptr : it->second;
+}
+
+MenuItem& MenuTree::operator()(const QString& name, int index) const {
+    MenuItem* m = find(name, index);
+    if (!m) platform::raise(340, QStringLiteral("Menu item '%1' doesn't exist").arg(name));
+    return *m;
+}
+
+std::vector<MenuItem*> MenuTree::all() const {
+    std::vector<MenuItem*> v;
+    for (auto& i : items_) v.push_back(i.get());
+    return v;
+}
+
+void MenuTree::attach(QMenuBar* bar) {
+    for (MenuItem* t : top_) bar->addAction(t->action());
+}
+
+void MenuTree::popup(const QString& name, const QPoint& globalPos) {
+    MenuItem* m = find(name);
+    if (!m || !m->menu()) return;
+    platform::prompts().popupMenu(*m->menu(), globalPos);
+}
+
+int MenuTree::UBound(const QString& name) const {
+    int ub = -1;
+    for (auto& i : items_)
+        if (i->Name() == name) ub = std::max(ub, i->Index());
+    return ub;
+}
+
+}  // namespace forms

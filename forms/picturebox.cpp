@@ -1,0 +1,353 @@
+#include "forms/picturebox.h"
+
+#include "forms/controlarray.h"
+#include "forms/keys.h"
+#include "forms/label.h"
+#include "forms/twips.h"
+#include "platform/input.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace forms {
+
+int mouseButton(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton: return 1;
+        case Qt::RightButton: return 2;
+        case Qt::MiddleButton: return 4;
+        default: return 0;
+    }
+}
+
+int mouseButtons(Qt::MouseButtons b) {
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
+
+int shiftState(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+PictureBox::PictureBox(QWidget* parent, const QString& name) : QWidget(parent) {
+    setObjectName(name);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    resizeSurface();
+}
+
+PictureBox::~PictureBox() {
+    for (Label* l : labels_) l->container_ = nullptr;
+}
+
+double PictureBox::Left() const { return x() * double(twipsPerPixel()); }
+double PictureBox::Top() const { return y() * double(twipsPerPixel()); }
+double PictureBox::Width() const { return width() * double(twipsPerPixel()); }
+double PictureBox::Height() const { return height() * double(twipsPerPixel()); }
+
+void PictureBox::Move(double left, double top, double w, double h) {
+    setGeometry(toPx(left), toPx(top), std::max(0, toPx(w)), std::max(0, toPx(h)));
+}
+
+void PictureBox::ZOrder(int position) {
+    if (position == 0)
+        raise();
+    else
+        lower();
+}
+
+void PictureBox::setBackColor(long c) {
+    backColor_ = c;
+    update();
+}
+
+void PictureBox::resizeSurface() {
+    const QSize s(std::max(1, width()), std::max(1, height()));
+    if (image_.size() == s) return;
+    QImage next(s, QImage::Format_RGB32);
+    next.fill(toQColor(backColor_));
+    if (!image_.isNull()) {
+        QPainter p(&next);
+        p.drawImage(0, 0, image_);
+    } else if (!picture_.isNull()) {
+        QPainter p(&next);
+        p.drawImage(0, 0, picture_);
+    }
+    image_ = next;
+}
+
+void PictureBox::resizeEvent(QResizeEvent*) { resizeSurface(); }
+
+void PictureBox::setPicture(const QImage& img) {
+    picture_ = img;
+    Cls();
+}
+
+void PictureBox::clearPicture() {
+    picture_ = QImage();
+    Cls();
+}
+
+void PictureBox::Cls() {
+    image_.fill(toQColor(backColor_));
+    if (!picture_.isNull()) {
+        QPainter p(&image_);
+        p.drawImage(0, 0, picture_);
+    }
+    CurrentX = CurrentY = 0;
+    update();
+}
+
+void PictureBox::PaintPicture(const QImage& src, double x, double y, double w, double h, bool smooth) {
+    QPainter p(&image_);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    const QRect target(toPx(x), toPx(y), toPx(w), toPx(h));
+    if (smooth && target.size() != src.size())
+        p.drawImage(target.topLeft(), src.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    else
+        p.drawImage(target, src);
+    update();
+}
+
+void PictureBox::Line(double x1, double y1, double x2, double y2, long color) {
+    QPainter p(&image_);
+    p.setPen(toQColor(color));
+    p.drawLine(QPoint(toPx(x1), toPx(y1)), QPoint(toPx(x2), toPx(y2)));
+    CurrentX = x2;
+    CurrentY = y2;
+    update();
+}
+
+void PictureBox::FillRect(double x, double y, double w, double h, long color) {
+    QPainter p(&image_);
+    p.fillRect(QRect(toPx(x), toPx(y), toPx(w), toPx(h)), toQColor(color));
+    update();
+}
+
+void PictureBox::Print(const QString& text) {
+    QPainter p(&image_);
+    const QFont qf = toQFont(font_, twipsPerPixel());
+    p.setFont(qf);
+    p.setPen(toQColor(foreColor_));
+    QFontMetricsF fm(qf);
+    const QString shown = mapGlyphs(font_.Name, text);
+    p.drawText(QPointF(CurrentX / twipsPerPixel(), CurrentY / twipsPerPixel() + fm.ascent()), shown);
+    CurrentY += fm.height() * twipsPerPixel();
+    update();
+}
+
+long PictureBox::Point(double x, double y) const {
+    const QPoint px(int(x / twipsPerPixel()), int(y / twipsPerPixel()));
+    if (!image_.rect().contains(px)) return -1;
+    return fromQColor(image_.pixelColor(px));
+}
+
+double PictureBox::TextWidth(const QString& s) const {
+    QFontMetricsF fm(toQFont(font_, twipsPerPixel()));
+    return fm.horizontalAdvance(mapGlyphs(font_.Name, s)) * twipsPerPixel();
+}
+
+double PictureBox::TextHeight(const QString& s) const {
+    QFontMetricsF fm(toQFont(font_, twipsPerPixel()));
+    const int lines = std::max<int>(1, int(s.count(QLatin1Char('\n'))) + 1);
+    return fm.height() * lines * twipsPerPixel();
+}
+
+void PictureBox::addLabel(Label* l) {
+    if (std::find(labels_.begin(), labels_.end(), l) == labels_.end()) labels_.push_back(l);
+    update();
+}
+
+void PictureBox::removeLabel(Label* l) {
+    labels_.erase(std::remove(labels_.begin(), labels_.end(), l), labels_.end());
+    if (captured_ == l) captured_ = nullptr;
+    update();
+}
+
+void PictureBox::raiseLabel(Label* l) {
+    removeLabel(l);
+    labels_.push_back(l);
+}
+
+void PictureBox::lowerLabel(Label* l) {
+    removeLabel(l);
+    labels_.insert(labels_.begin(), l);
+}
+
+Label* PictureBox::labelAt(const QPoint& pixel) const {
+    const int tpp = twipsPerPixel();
+    for (auto it = labels_.rbegin(); it != labels_.rend(); ++it) {
+        Label* l = *it;
+        if (!l->Visible() || !l->Enabled()) continue;
+        const QRect r(toPx(l->Left(), tpp), toPx(l->Top(), tpp), toPx(l->Width(), tpp), toPx(l->Height(), tpp));
+        if (r.contains(pixel)) return l;
+    }
+    return nullptr;
+}
+
+void PictureBox::drawLabels(QPainter& p) const {
+    const int tpp = twipsPerPixel();
+    for (Label* l : labels_) {
+        if (!l->Visible()) continue;
+        const QRect r(toPx(l->Left(), tpp), toPx(l->Top(), tpp), toPx(l->Width(), tpp), toPx(l->Height(), tpp));
+        if (l->BackStyle() == 1) p.fillRect(r, toQColor(l->BackColor()));
+        const QString text = l->shownText();
+        if (text.isEmpty()) continue;
+        p.save();
+        p.setClipRect(r);
+        p.setFont(toQFont(l->font(), tpp));
+        p.setPen(toQColor(l->ForeColor()));
+        int flags = Qt::AlignTop;
+        flags |= l->Alignment() == 2 ? Qt::AlignHCenter : l->Alignment() == 1 ? Qt::AlignRight : Qt::AlignLeft;
+        if (l->WordWrap()) flags |= Qt::TextWordWrap;
+        p.drawText(r, flags, text);
+        p.restore();
+    }
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, image_);
+    if (image_.width() < width() || image_.height() < height()) {
+        p.fillRect(QRect(image_.width(), 0, width() - image_.width(), height()), toQColor(backColor_));
+        p.fillRect(QRect(0, image_.height(), width(), height() - image_.height()), toQColor(backColor_));
+    }
+    drawLabels(p);
+}
+
+QImage PictureBox::composed(bool withChildren) const {
+    QImage out = image_.copy();
+    QPainter p(&out);
+    drawLabels(p);
+    if (withChildren) {
+        for (QObject* o : children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && w->isVisible()) w->render(&p, w->pos(), QRegion(), QWidget::DrawChildren);
+        }
+    }
+    return out;
+}
+
+namespace {
+enum { kDown, kMove, kUp };
+}
+
+void PictureBox::sendMouse(Label* target, int kind, QMouseEvent* e) {
+    const int tpp = twipsPerPixel();
+    MouseArgs a;
+    a.Button = kind == kMove ? mouseButtons(e->buttons()) : mouseButton(e->button());
+    a.Shift = shiftState(e->modifiers());
+    const QPointF pos = e->position();
+    if (target) {
+        a.X = pos.x() * tpp - target->Left();
+        a.Y = pos.y() * tpp - target->Top();
+        const MouseHandler& own = kind == kDown ? target->MouseDown : kind == kMove ? target->MouseMove : target->MouseUp;
+        if (LabelArray* arr = target->array()) {
+            const IndexedMouseHandler& h = kind == kDown ? arr->MouseDown : kind == kMove ? arr->MouseMove : arr->MouseUp;
+            if (h) guard([&] { h(target->Index(), a); });
+        } else if (own) {
+            guard([&] { own(a); });
+        }
+        return;
+    }
+    a.X = pos.x() * tpp;
+    a.Y = pos.y() * tpp;
+    const MouseHandler& h = kind == kDown ? MouseDown : kind == kMove ? MouseMove : MouseUp;
+    if (h) guard([&] { h(a); });
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* e) {
+    if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
+    captured_ = labelAt(e->position().toPoint());
+    pressedOnBox_ = captured_ == nullptr;
+    inDoubleClick_ = false;
+    sendMouse(captured_, kDown, e);
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* e) {
+    if (e->buttons() != Qt::NoButton && (captured_ || pressedOnBox_)) {
+        sendMouse(captured_, kMove, e);
+        return;
+    }
+    sendMouse(labelAt(e->position().toPoint()), kMove, e);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
+    Label* target = captured_;
+    const bool onBox = pressedOnBox_;
+    const bool dbl = inDoubleClick_;
+    captured_ = nullptr;
+    pressedOnBox_ = false;
+    inDoubleClick_ = false;
+    if (!target && !onBox) return;
+    sendMouse(target, kUp, e);
+    if (dbl) return;
+    // A click follows the release, as the runtime raises it; it carries no position.
+    if (target) {
+        if (std::find(labels_.begin(), labels_.end(), target) == labels_.end()) return;
+        if (LabelArray* arr = target->array()) {
+            if (arr->Click) guard([&] { arr->Click(target->Index()); });
+        } else if (target->Click) {
+            guard([&] { target->Click(); });
+        }
+    } else if (Click && rect().contains(e->position().toPoint())) {
+        guard([&] { Click(); });
+    }
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    Label* target = labelAt(e->position().toPoint());
+    captured_ = target;
+    pressedOnBox_ = target == nullptr;
+    inDoubleClick_ = true;
+    if (target) {
+        if (LabelArray* arr = target->array()) {
+            if (arr->DblClick) guard([&] { arr->DblClick(target->Index()); });
+        } else if (target->DblClick) {
+            guard([&] { target->DblClick(); });
+        }
+    } else if (DblClick) {
+        guard([&] { DblClick(); });
+    }
+}
+
+bool PictureBox::event(QEvent* e) {
+    // Tab belongs to the card's own navigation, not to Qt's focus chain.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* e) {
+    int code = platform::virtualKeyFromQt(e->key());
+    int shift = shiftState(e->modifiers());
+    if (KeyDown) guard([&] { KeyDown(code, shift); });
+    if (code == 0) return;
+    int ascii = keyAscii(e);
+    if (ascii != 0 && KeyPress) guard([&] { KeyPress(ascii); });
+}
+
+void PictureBox::keyReleaseEvent(QKeyEvent* e) {
+    int code = platform::virtualKeyFromQt(e->key());
+    int shift = shiftState(e->modifiers());
+    if (KeyUp) guard([&] { KeyUp(code, shift); });
+}
+
+void PictureBox::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    if (GotFocus) guard([&] { GotFocus(); });
+}
+
+void PictureBox::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    if (LostFocus) guard([&] { LostFocus(); });
+}
+
+}  // namespace forms

@@ -1,0 +1,115 @@
+#pragma once
+// A picture box that keeps what is drawn on it: one persistent image is the surface, the
+// windowless labels it contains are painted over it in their z-order, and it hit-tests them
+// (topmost visible first) to deliver their mouse events. Positions are in twips.
+#include "forms/color.h"
+#include "forms/events.h"
+#include "forms/font.h"
+
+#include <QImage>
+#include <QWidget>
+#include <vector>
+
+namespace forms {
+
+class Label;
+
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr, const QString& name = QString());
+    ~PictureBox() override;
+
+    // Geometry in twips, relative to the parent.
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    void Move(double left, double top, double width, double height);
+    void Move(double left, double top) { Move(left, top, Width(), Height()); }
+    void setLeft(double v) { Move(v, Top()); }
+    void setTop(double v) { Move(Left(), v); }
+    void setWidthTwips(double v) { Move(Left(), Top(), v, Height()); }
+    void setHeightTwips(double v) { Move(Left(), Top(), Width(), v); }
+    double ScaleWidth() const { return Width(); }
+    double ScaleHeight() const { return Height(); }
+    bool Visible() const { return isVisibleTo(parentWidget()) && !isHidden(); }
+    void setVisibleState(bool v) { setVisible(v); }
+    void ZOrder(int position = 0);
+
+    long BackColor() const { return backColor_; }
+    void setBackColor(long c);
+    long ForeColor() const { return foreColor_; }
+    void setForeColor(long c) { foreColor_ = c; }
+    Font& font() { return font_; }
+    const Font& font() const { return font_; }
+    void setFont(const Font& f) { font_ = f; }
+
+    // The loaded picture (the Picture property); setting it also resets the surface to it.
+    const QImage& Picture() const { return picture_; }
+    void setPicture(const QImage& img);
+    // The persistent surface (the Image property): what is drawn, the picture included.
+    QImage& Image() { return image_; }
+    const QImage& Image() const { return image_; }
+
+    // Drawing on the surface, in twips.
+    void Cls();  // back to the back colour; the picture is cleared too when clearPicture
+    void clearPicture();
+    void PaintPicture(const QImage& src, double x, double y, double w, double h, bool smooth = true);
+    void Line(double x1, double y1, double x2, double y2, long color);
+    void FillRect(double x, double y, double w, double h, long color);
+    void Print(const QString& text);  // at CurrentX/CurrentY in the fore colour; advances CurrentY
+    double CurrentX = 0, CurrentY = 0;
+    long Point(double x, double y) const;  // colour at a point, -1 outside
+    double TextWidth(const QString& s) const;
+    double TextHeight(const QString& s) const;
+
+    // Labels contained in this box, back to front.
+    void addLabel(Label* l);
+    void removeLabel(Label* l);
+    void raiseLabel(Label* l);
+    void lowerLabel(Label* l);
+    const std::vector<Label*>& labels() const { return labels_; }
+    Label* labelAt(const QPoint& pixel) const;
+
+    // What the box shows: the surface with its labels (and, when asked, its child controls).
+    QImage composed(bool withChildren = false) const;
+    void drawLabels(QPainter& p) const;
+
+    // Events.
+    MouseHandler MouseDown, MouseMove, MouseUp;
+    Handler Click, DblClick, GotFocus, LostFocus;
+    KeyHandler KeyDown, KeyUp;
+    KeyPressHandler KeyPress;
+
+    void resizeSurface();
+
+protected:
+    bool event(QEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void keyReleaseEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+
+private:
+    void sendMouse(Label* target, int kind, QMouseEvent* e);
+    QImage image_, picture_;
+    long backColor_ = vbWhite, foreColor_ = 0;
+    Font font_;
+    std::vector<Label*> labels_;
+    Label* captured_ = nullptr;
+    bool pressedOnBox_ = false;
+    bool inDoubleClick_ = false;
+};
+
+int mouseButton(Qt::MouseButton b);
+int mouseButtons(Qt::MouseButtons b);
+int shiftState(Qt::KeyboardModifiers m);
+
+}  // namespace forms

@@ -1,0 +1,145 @@
+#include "forms/textbox.h"
+
+#include "forms/keys.h"
+#include "forms/picturebox.h"
+#include "forms/twips.h"
+#include "platform/input.h"
+#include "platform/textfile.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace forms {
+
+TextBox::TextBox(QWidget* parent, const QString& name) : QLineEdit(parent) {
+    setObjectName(name);
+    setFrame(false);
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (Change) guard([&] { Change(); });
+    });
+}
+
+void TextBox::setText(const QString& t) { QLineEdit::setText(t); }
+
+int TextBox::SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
+void TextBox::setSelStart(int s) { setCursorPosition(std::clamp(s, 0, int(text().size()))); }
+int TextBox::SelLength() const { return hasSelectedText() ? int(selectedText().size()) : 0; }
+void TextBox::setSelLength(int n) {
+    const int start = cursorPosition();
+    if (n > 0) setSelection(start, n);
+}
+
+double TextBox::Left() const { return x() * double(twipsPerPixel()); }
+double TextBox::Top() const { return y() * double(twipsPerPixel()); }
+double TextBox::Width() const { return width() * double(twipsPerPixel()); }
+double TextBox::Height() const { return height() * double(twipsPerPixel()); }
+
+void TextBox::Move(double left, double top, double w, double h) {
+    setGeometry(toPx(left), toPx(top), std::max(1, toPx(w)), std::max(1, toPx(h)));
+}
+
+void TextBox::ZOrder(int position) {
+    if (position == 0)
+        raise();
+    else
+        lower();
+}
+
+void TextBox::SetFocus() { setFocus(Qt::OtherFocusReason); }
+
+void TextBox::setFont(const Font& f) {
+    font_ = f;
+    applyFont();
+}
+
+void TextBox::applyFont() { QLineEdit::setFont(toQFont(font_, twipsPerPixel())); }
+
+void TextBox::setForeColor(long c) {
+    foreColor_ = c;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, toQColor(c));
+    setPalette(pal);
+}
+
+void TextBox::setAlignment(int a) {
+    alignment_ = a;
+    QLineEdit::setAlignment(a == 2 ? Qt::AlignHCenter | Qt::AlignVCenter
+                                   : a == 1 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+bool TextBox::event(QEvent* e) {
+    // Tab goes to the program's handlers instead of moving Qt's focus.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QLineEdit::event(e);
+}
+
+void TextBox::keyPressEvent(QKeyEvent* e) {
+    int code = platform::virtualKeyFromQt(e->key());
+    int shift = shiftState(e->modifiers());
+    if (KeyDown) {
+        guard([&] { KeyDown(code, shift); });
+        if (code == 0) return;
+    }
+    int ascii = keyAscii(e);
+    if (ascii != 0 && KeyPress) {
+        const int before = ascii;
+        guard([&] { KeyPress(ascii); });
+        if (ascii == 0) return;
+        if (ascii != before) {
+            const QByteArray b(1, char(ascii));
+            insert(platform::fromCp1252(b));
+            return;
+        }
+    }
+    // Control characters that the handlers did not use type nothing.
+    if (ascii > 0 && ascii < 32 && ascii != 8) return;
+    QLineEdit::keyPressEvent(e);
+}
+
+void TextBox::keyReleaseEvent(QKeyEvent* e) {
+    int code = platform::virtualKeyFromQt(e->key());
+    int shift = shiftState(e->modifiers());
+    if (KeyUp) guard([&] { KeyUp(code, shift); });
+    if (code != 0) QLineEdit::keyReleaseEvent(e);
+}
+
+void TextBox::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::RightButton) QLineEdit::mousePressEvent(e);
+    if (MouseDown) {
+        MouseArgs a{mouseButton(e->button()), shiftState(e->modifiers()), e->position().x() * twipsPerPixel(),
+                    e->position().y() * twipsPerPixel()};
+        guard([&] { MouseDown(a); });
+    }
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent* e) {
+    QLineEdit::mouseReleaseEvent(e);
+    if (MouseUp) {
+        MouseArgs a{mouseButton(e->button()), shiftState(e->modifiers()), e->position().x() * twipsPerPixel(),
+                    e->position().y() * twipsPerPixel()};
+        guard([&] { MouseUp(a); });
+    }
+}
+
+void TextBox::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    if (GotFocus) guard([&] { GotFocus(); });
+}
+
+void TextBox::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    // A popup menu of our own takes the focus for a moment; that is not leaving the box.
+    if (e->reason() == Qt::PopupFocusReason) return;
+    if (LostFocus) guard([&] { LostFocus(); });
+}
+
+// The program shows its own text popup on the right button.
+void TextBox::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
+
+}  // namespace forms

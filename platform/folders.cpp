@@ -1,0 +1,105 @@
+#include "platform/folders.h"
+
+#include "platform/errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+[[noreturn]] void fileNotFound() { raise(ErrFileNotFound, QStringLiteral("File not found")); }
+[[noreturn]] void fileExistsAlready() { raise(ErrFileExists, QStringLiteral("File already exists")); }
+[[noreturn]] void permissionDenied() { raise(ErrPermission, QStringLiteral("Permission denied")); }
+[[noreturn]] void accessError() { raise(ErrPathFile, QStringLiteral("Path/File access error")); }
+[[noreturn]] void pathNotFound() { raise(ErrPathNotFound, QStringLiteral("Path not found")); }
+
+QFileInfo existingFile(const QString& name) {
+    QFileInfo info(name);
+    if (name.isEmpty() || !info.isFile())
+        fileNotFound();
+    return info;
+}
+
+// The folder a new file would go into must exist and take files.
+void checkTargetFolder(const QString& name) {
+    const QFileInfo folder(QFileInfo(name).absolutePath());
+    if (!folder.isDir())
+        pathNotFound();
+    if (!folder.isWritable())
+        permissionDenied();
+}
+
+}  // namespace
+
+QString documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+QString programFolder() {
+    const QString override = qEnvironmentVariable("VEK_PROGRAM_DIR");
+    if (!override.isEmpty())
+        return QDir::cleanPath(QDir(override).absolutePath());
+    const QDir exeDir(QCoreApplication::applicationDirPath());
+    const QString installed = QDir::cleanPath(exeDir.filePath(QStringLiteral("../share/vek")));
+    if (QFileInfo(QDir(installed).filePath(QStringLiteral("Definitions.Ini.15"))).isFile())
+        return installed;
+    return QDir::cleanPath(exeDir.absolutePath());
+}
+
+bool setCurrentDirectory(const QString& path) { return !path.isEmpty() && QDir::setCurrent(path); }
+
+QString currentDirectory() { return QDir::currentPath(); }
+
+bool fileExists(const QString& name) { return !name.isEmpty() && QFileInfo(name).isFile(); }
+
+QDateTime fileDateTime(const QString& name) { return existingFile(name).lastModified(); }
+
+qint64 fileLength(const QString& name) { return existingFile(name).size(); }
+
+// Copies through a temporary file renamed over the destination, so a failed copy keeps the old one.
+void copyFile(const QString& source, const QString& destination) {
+    existingFile(source);
+    checkTargetFolder(destination);
+    if (QFileInfo(destination).isDir())
+        accessError();
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        permissionDenied();
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly))
+        permissionDenied();
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() && in.error() != QFile::NoError)
+            accessError();
+        if (out.write(chunk) != chunk.size())
+            accessError();
+    }
+    if (!out.commit())
+        accessError();
+}
+
+void killFile(const QString& name) {
+    existingFile(name);
+    checkTargetFolder(name);
+    if (!QFile::remove(name))
+        permissionDenied();
+}
+
+void renameFile(const QString& oldName, const QString& newName) {
+    const QFileInfo from(oldName);
+    if (oldName.isEmpty() || !from.exists())
+        fileNotFound();
+    if (QFileInfo::exists(newName))
+        fileExistsAlready();
+    checkTargetFolder(newName);
+    checkTargetFolder(oldName);
+    if (!QDir().rename(oldName, newName))
+        accessError();
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// Sequential text files as the card, settings and layout files use them: Windows-1252 text,
+// CR LF written, LF or CR LF read; fields read and written the way the forms runtime's
+// Input #, Line Input #, Write # and Print # statements do.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+QString fromCp1252(const QByteArray& bytes);
+QByteArray toCp1252(const QString& text);  // characters outside the code page become '?'
+
+// Reads a whole file (or a byte buffer) and hands it out line by line or field by field.
+// Read errors raise platform::RuntimeError (62 "Input past end of file", 13 "Type mismatch", ...).
+class TextReader {
+public:
+    TextReader() = default;
+    static TextReader fromBytes(const QByteArray& bytes);
+    // Opens a file by name (relative names resolve in the current directory); raises 53 when missing.
+    static TextReader openFile(const QString& path);
+
+    bool atEnd() const;            // EOF(): no more characters
+    QString lineInput();           // Line Input #: the rest of the current line, without its line end
+    QString peekLine() const;      // the rest of the current line, without consuming it
+    QString inputString();         // Input # into a string: quoted text, or bare text up to a comma / line end, trimmed
+    double inputNumber();          // Input # into a number: raises 13 when the field is not a number
+    long inputLong();              // inputNumber() rounded to an integer, raises 6 when out of 32-bit range
+    int lineNumber() const;        // 1-based number of the line the next read starts on
+
+private:
+    QString text_;
+    qsizetype pos_ = 0;
+    int line_ = 1;
+    void skipFieldEnd();
+};
+
+// Collects lines and writes them in one go through a temporary file renamed over the target,
+// so that a failed write leaves the previous file intact.
+class TextWriter {
+public:
+    void print(const QString& line = QString());           // Print #: the text and CR LF
+    void printNoNewline(const QString& text);              // Print # with a trailing ";"
+    // Write #: fields separated by commas, strings quoted, numbers bare, then CR LF.
+    void writeFields(const QStringList& alreadyFormatted);
+    static QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+    static QString number(double v);                        // Write #'s shortest decimal form
+    QByteArray bytes() const { return bytes_; }
+    // Writes to path; on failure returns false and fills *error; the old file is kept.
+    bool commit(const QString& path, QString* error = nullptr) const;
+
+private:
+    QByteArray bytes_;
+};
+
+// Print-statement form of a number: a blank or a minus sign, the shortest decimal form, one blank.
+QString printForm(double v);
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+// The printer list with its built-in PDF printer, measurements and paper lists.
+#include "platform/printers.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// Runs a test with the printer environment variables set as given, restoring them afterwards.
+class PrinterEnv : public ::testing::Test {
+protected:
+    void TearDown() override {
+        qunsetenv("VEK_NO_DEFAULT_PRINTER");
+        qunsetenv("VEK_PDF_OUTPUT");
+    }
+    static bool cupsHasPrinters() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+};
+
+}  // namespace
+
+TEST_F(PrinterEnv, BuiltinPrinterIsTheDefaultWithoutCups) {
+    qunsetenv("VEK_NO_DEFAULT_PRINTER");
+    EXPECT_TRUE(printerNames().contains("VEK PDF Printer"));
+    EXPECT_TRUE(printers().last().builtinPdf);
+    if (QPrinterInfo::defaultPrinterName().isEmpty())
+        EXPECT_EQ(defaultPrinterName(), QString("VEK PDF Printer"));
+    else
+        EXPECT_EQ(defaultPrinterName(), QPrinterInfo::defaultPrinterName());
+}
+
+TEST_F(PrinterEnv, SwitchedOffBuiltinLeavesNoDefault) {
+    qputenv("VEK_NO_DEFAULT_PRINTER", "1");
+    EXPECT_FALSE(printerNames().contains("VEK PDF Printer"));
+    if (!cupsHasPrinters()) {
+        EXPECT_TRUE(printerNames().isEmpty());
+        EXPECT_EQ(defaultPrinterName(), QString());
+    }
+    QPrinter printer;
+    EXPECT_FALSE(setupPrinter(printer, "VEK PDF Printer"));
+    EXPECT_TRUE(paperNames("VEK PDF Printer").isEmpty());
+}
+
+TEST_F(PrinterEnv, BuiltinPrinterWritesAPdf) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("page.pdf");
+    qputenv("VEK_PDF_OUTPUT", out.toLocal8Bit());
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_TRUE(setupPrinter(printer, "VEK PDF Printer"));
+    EXPECT_EQ(printerNameOf(printer), QString("VEK PDF Printer"));
+    {
+        QPainter painter;
+        ASSERT_TRUE(painter.begin(&printer));
+        painter.drawText(100, 100, "One page");
+    }
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(4) == "%PDF");
+}
+
+TEST_F(PrinterEnv, DefaultOutputFileIsInTheCurrentDirectory) {
+    qunsetenv("VEK_PDF_OUTPUT");
+    EXPECT_TRUE(builtinPdfOutputPath().endsWith("/VEK printout.pdf"));
+}
+
+TEST_F(PrinterEnv, BuiltinPaperAndTrayLists) {
+    EXPECT_EQ(paperNames("VEK PDF Printer").join('|'), QString("Letter|Legal|A4"));
+    EXPECT_EQ(paperCodes("VEK PDF Printer"), (QList<int>{1, 5, 9}));
+    EXPECT_EQ(trayNames("VEK PDF Printer").join('|'), QString("Automatically Select"));
+    EXPECT_EQ(trayCodes("VEK PDF Printer"), QList<int>{7});
+}
+
+TEST_F(PrinterEnv, UnknownPrinterHasEmptyLists) {
+    EXPECT_TRUE(paperNames("No Such Printer").isEmpty());
+    EXPECT_TRUE(trayNames("No Such Printer").isEmpty());
+    EXPECT_TRUE(trayCodes("").isEmpty());
+    QPrinter printer;
+    EXPECT_FALSE(setupPrinter(printer, "No Such Printer"));
+}
+
+TEST_F(PrinterEnv, MeasurementsOfAPdfPrinter) {
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_TRUE(setupPrinter(printer, "VEK PDF Printer"));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(0.25, 0.5, 0.25, 0.5), QPageLayout::Inch);
+    const PrinterCaps caps = printerCaps(printer);
+    EXPECT_EQ(caps.logPixelsX, printer.resolution());
+    EXPECT_EQ(caps.logPixelsY, printer.resolution());
+    EXPECT_EQ(caps.physicalWidth, printer.resolution() * 17 / 2);
+    EXPECT_EQ(caps.physicalHeight, printer.resolution() * 11);
+    EXPECT_EQ(caps.physicalOffsetX, printer.resolution() / 4);
+    EXPECT_EQ(caps.physicalOffsetY, printer.resolution() / 2);
+    EXPECT_EQ(caps.bitsPerPixel, 24);
+    printer.setColorMode(QPrinter::GrayScale);
+    EXPECT_EQ(printerCaps(printer).bitsPerPixel, 8);
+}

@@ -1,0 +1,245 @@
+// Sequential text files: the code page, the field reader and the writer's bytes.
+#include "platform/errors.h"
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// ---- code page ----
+
+TEST(Cp1252, EveryByteRoundTrips) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString text = fromCp1252(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(toCp1252(text), all);
+}
+
+TEST(Cp1252, KnownCharacters) {
+    struct Row { unsigned char byte; char16_t unicode; };
+    const Row rows[] = {
+        {0x41, u'A'}, {0x80, 0x20AC}, {0x81, 0x0081}, {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090},
+        {0x9D, 0x009D}, {0x92, 0x2019}, {0x96, 0x2013}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xB2, 0x00B2},
+        {0xE9, 0x00E9}, {0xFF, 0x00FF},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(r.byte));
+        EXPECT_EQ(fromCp1252(QByteArray(1, char(r.byte))), QString(QChar(r.unicode)));
+        EXPECT_EQ(toCp1252(QString(QChar(r.unicode))), QByteArray(1, char(r.byte)));
+    }
+}
+
+TEST(Cp1252, UnmappableBecomesQuestionMark) {
+    EXPECT_EQ(toCp1252(QString::fromUtf8("a\u0100b\u0085c\U0001F600d")), QByteArray("a?b?c?d"));
+}
+
+// ---- Input # ----
+
+TEST(TextReaderInput, FieldTable) {
+    struct Row { const char* bytes; QStringList fields; };
+    const Row rows[] = {
+        {"\"a,b\",c\r\n", {"a,b", "c"}},
+        {"  bare text  ,\tnext\t\r\n", {"bare text", "next"}},
+        {"1,,3\r\n", {"1", "", "3"}},
+        {"\"\",x\n", {"", "x"}},
+        {"a\nb\r\nc\rd", {"a", "b", "c", "d"}},
+        {"\"quoted\" junk, after\r\n", {"quoted", "after"}},
+        {"  \"lead\"\r\n", {"lead"}},
+        {"x,\r\n", {"x", ""}},
+        {"\r\nafter blank", {"", "after blank"}},
+        {"last line", {"last line"}},
+        {"\"open quote, to end", {"open quote, to end"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bytes);
+        TextReader in = TextReader::fromBytes(r.bytes);
+        QStringList got;
+        while (!in.atEnd())
+            got << in.inputString();
+        EXPECT_EQ(got, r.fields);
+    }
+}
+
+TEST(TextReaderInput, EndOfFileAfterLastFieldOfLastLine) {
+    TextReader in = TextReader::fromBytes("1,2\r\n");
+    EXPECT_FALSE(in.atEnd());
+    EXPECT_EQ(in.inputLong(), 1);
+    EXPECT_FALSE(in.atEnd());
+    EXPECT_EQ(in.inputLong(), 2);
+    EXPECT_TRUE(in.atEnd());  // the final line end is consumed with the last field
+    EXPECT_EQ(errorOf([&] { in.inputString(); }), ErrInputPastEnd);
+}
+
+TEST(TextReaderInput, EmptyInputIsPastEnd) {
+    TextReader in = TextReader::fromBytes("");
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(errorOf([&] { in.inputString(); }), ErrInputPastEnd);
+    EXPECT_EQ(errorOf([&] { in.lineInput(); }), ErrInputPastEnd);
+}
+
+TEST(TextReaderInput, Numbers) {
+    TextReader in = TextReader::fromBytes("12, -3.5 ,,\"7\",2.5,3.5\r\n");
+    EXPECT_DOUBLE_EQ(in.inputNumber(), 12);
+    EXPECT_DOUBLE_EQ(in.inputNumber(), -3.5);
+    EXPECT_DOUBLE_EQ(in.inputNumber(), 0);  // empty field
+    EXPECT_EQ(in.inputLong(), 7);
+    EXPECT_EQ(in.inputLong(), 2);  // halves round to even
+    EXPECT_EQ(in.inputLong(), 4);
+}
+
+TEST(TextReaderInput, Errors) {
+    struct Row { const char* bytes; bool asLong; int error; };
+    const Row rows[] = {
+        {"abc\r\n", false, ErrTypeMismatch},
+        {"12x\r\n", true, ErrTypeMismatch},
+        {"2147483648\r\n", true, ErrOverflow},
+        {"-2147483649\r\n", true, ErrOverflow},
+        {"2147483647\r\n", true, 0},
+        {"-2147483648\r\n", true, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bytes);
+        TextReader in = TextReader::fromBytes(r.bytes);
+        EXPECT_EQ(errorOf([&] { r.asLong ? (void)in.inputLong() : (void)in.inputNumber(); }), r.error);
+    }
+}
+
+// ---- Line Input # ----
+
+TEST(TextReaderLine, LineEndsAndLineNumbers) {
+    TextReader in = TextReader::fromBytes("one, two\r\n\"three\"\nfour\rfive");
+    EXPECT_EQ(in.lineNumber(), 1);
+    EXPECT_EQ(in.peekLine(), QString("one, two"));
+    EXPECT_EQ(in.lineInput(), QString("one, two"));
+    EXPECT_EQ(in.lineNumber(), 2);
+    EXPECT_EQ(in.lineInput(), QString("\"three\""));
+    EXPECT_EQ(in.lineInput(), QString("four"));
+    EXPECT_EQ(in.lineInput(), QString("five"));
+    EXPECT_EQ(in.lineNumber(), 4);
+    EXPECT_TRUE(in.atEnd());
+}
+
+TEST(TextReaderLine, MixesWithFieldsAndDecodesCodePage) {
+    TextReader in = TextReader::fromBytes("' comment \x80\r\n1,\"caf\xe9\"\r\n");
+    EXPECT_EQ(in.lineInput(), QString::fromUtf8("' comment \u20ac"));
+    EXPECT_EQ(in.inputLong(), 1);
+    EXPECT_EQ(in.inputString(), QString::fromUtf8("caf\u00e9"));
+    EXPECT_TRUE(in.atEnd());
+}
+
+TEST(TextReaderFile, MissingFileRaises53) {
+    QTemporaryDir dir;
+    EXPECT_EQ(errorOf([&] { TextReader::openFile(dir.filePath("none.txt")); }), ErrFileNotFound);
+}
+
+// ---- writer ----
+
+TEST(TextWriter, ExactBytes) {
+    TextWriter w;
+    w.print("' Program version: 1.1");
+    w.print();
+    w.writeFields({TextWriter::number(15), TextWriter::number(-3), TextWriter::quoted("a,b"), TextWriter::quoted("")});
+    w.printNoNewline("x;");
+    w.print(QString::fromUtf8("\u2019"));
+    EXPECT_EQ(w.bytes(), QByteArray("' Program version: 1.1\r\n\r\n15,-3,\"a,b\",\"\"\r\nx;\x92\r\n"));
+}
+
+TEST(TextWriter, NumberForms) {
+    struct Row { double v; const char* write; const char* print; };
+    const Row rows[] = {
+        {0, "0", " 0 "},           {15, "15", " 15 "},       {-15, "-15", "-15 "},
+        {0.5, ".5", " .5 "},       {-0.5, "-.5", "-.5 "},    {1.25, "1.25", " 1.25 "},
+        {0.1 + 0.2, ".3", " .3 "}, {1e15, "1E+15", " 1E+15 "}, {123456789012345, "123456789012345", " 123456789012345 "},
+        {2147483647, "2147483647", " 2147483647 "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.v);
+        EXPECT_EQ(TextWriter::number(r.v), QString(r.write));
+        EXPECT_EQ(printForm(r.v), QString(r.print));
+    }
+}
+
+TEST(TextWriter, CommitWritesAndReadsBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txt");
+    TextWriter w;
+    w.writeFields({TextWriter::quoted("x"), TextWriter::number(2)});
+    QString error;
+    ASSERT_TRUE(w.commit(path, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(path), QByteArray("\"x\",2\r\n"));
+    TextReader in = TextReader::openFile(path);
+    EXPECT_EQ(in.inputString(), QString("x"));
+    EXPECT_EQ(in.inputLong(), 2);
+    EXPECT_TRUE(in.atEnd());
+}
+
+// Root ignores folder permissions, so as root the attempt runs in a child that gives them up.
+static bool commitFailsUnprivileged(const TextWriter& w, const QString& path) {
+    const auto attempt = [&] {
+        QString error;
+        return !w.commit(path, &error) && !error.isEmpty();
+    };
+    if (geteuid() != 0)
+        return attempt();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        _exit(attempt() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(TextWriter, FailedCommitKeepsOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\r\n");
+    }
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    QFile::setPermissions(dir.path(), readOnly);
+    TextWriter w;
+    w.print("new");
+    EXPECT_TRUE(commitFailsUnprivileged(w, path));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(readAll(path), QByteArray("old\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.txt"});
+}
+
+TEST(TextWriter, FailedCommitIntoMissingFolder) {
+    QTemporaryDir dir;
+    TextWriter w;
+    w.print("new");
+    QString error;
+    EXPECT_FALSE(w.commit(dir.filePath("no/such/folder/file.txt"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
