@@ -194,7 +194,7 @@ QString TextWriter::number(double v) {
 
 bool TextWriter::commit(const QString& path, QString* error) const {
     QSaveFile f(path);
-    const bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes_) == bytes_.size() && f.commit();
+    const bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes_) == bytes_.size() && f.flush() && f.commit();
     if (!ok && error)
         *error = f.errorString();
     return ok;

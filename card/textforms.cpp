@@ -1,0 +1,97 @@
+#include "card/textforms.h"
+
+namespace card {
+
+QString AmpAdd(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 8);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        out += text[i];
+        if (text[i] != u'&') continue;
+        // A pair stays a pair; a lone "&" gets its partner. Either way the scan goes on past the pair.
+        out += u'&';
+        if (i + 1 < n && text[i + 1] == u'&') ++i;
+    }
+    return out;
+}
+
+QString AmpRem(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && !out.isEmpty() && out.back() == u'&') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+std::optional<Suit> suitOfLetter(QChar letter) {
+    switch (letter.toLower().unicode()) {
+    case u'c': return Suit::Club;
+    case u'd': return Suit::Diamond;
+    case u'h': return Suit::Heart;
+    case u's': return Suit::Spade;
+    default: return std::nullopt;
+    }
+}
+
+QChar suitChar(Suit suit) { return QChar(char16_t(167 + static_cast<int>(suit))); }
+
+bool isRedSuit(Suit suit) { return suit == Suit::Diamond || suit == Suit::Heart; }
+
+DisplayForm displayForm(const QString& source) {
+    DisplayForm form;
+    form.caption.reserve(source.size() + 8);
+    const qsizetype n = source.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (source[i] != u'^') {
+            form.caption += source[i];
+            continue;
+        }
+        // Every caret takes the next character with it, whatever it is, so a stray caret never shows.
+        SuitEscape escape;
+        escape.index = form.caption.size();
+        if (i + 1 < n) {
+            escape.letter = source[i + 1].toLower();
+            escape.suit = suitOfLetter(escape.letter);
+            ++i;
+        }
+        form.caption += QString(3, QChar(SymbolBlank));
+        form.escapes.push_back(escape);
+    }
+    return form;
+}
+
+QString shownText(const QString& caption) {
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (++i >= caption.size()) break;  // a trailing lone "&" shows nothing
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+std::vector<SymbolPlacement> placeSymbols(const DisplayForm& form, double fieldWidth, bool centred,
+                                          const TextWidth& width) {
+    std::vector<SymbolPlacement> placements;
+    if (!width) return placements;
+    // Measure what the label really shows, so that a literal "&" before an escape (two characters
+    // in the caption, one on the card) does not push the symbol off its blanks.
+    const double margin = centred ? (fieldWidth - width(shownText(form.caption))) / 2 : 0.0;
+    for (const SuitEscape& escape : form.escapes) {
+        if (!escape.suit) continue;
+        SymbolPlacement p;
+        p.suit = *escape.suit;
+        p.index = escape.index;
+        p.left = width(shownText(form.caption.left(escape.index))) + margin;
+        p.width = width(QStringLiteral("^") + escape.letter);
+        placements.push_back(p);
+    }
+    return placements;
+}
+
+}  // namespace card
