@@ -69,6 +69,11 @@ void MenuItem::addChild(MenuItem* c) {
     menu_->addAction(c->action());
 }
 
+// Submenus belong to their parent menu too, so the newest items go first.
+MenuTree::~MenuTree() {
+    while (!items_.empty()) items_.pop_back();
+}
+
 MenuItem* MenuTree::add(MenuItem* parent, const QString& name, const QString& caption, const QString& shortcut,
                         int index, bool submenu) {
     auto item = std::make_unique<MenuItem>(name, index, parent, owner_, submenu);

@@ -61,6 +61,7 @@ private:
 class MenuTree {
 public:
     explicit MenuTree(QWidget* owner) : owner_(owner) {}
+    ~MenuTree();
     // A top-level menu (a menu-bar entry) or, with parent, a submenu.
     MenuItem* addMenu(MenuItem* parent, const QString& name, const QString& caption, int index = -1);
     MenuItem* addItem(MenuItem* parent, const QString& name, const QString& caption, const QString& shortcut = QString(),

@@ -63,7 +63,9 @@ void PictureBox::setBackColor(long c) {
     update();
 }
 
-void PictureBox::resizeSurface() {
+void PictureBox::resizeSurface() { ensureSurface(); }
+
+void PictureBox::ensureSurface() const {
     const QSize s(std::max(1, width()), std::max(1, height()));
     if (image_.size() == s) return;
     QImage next(s, QImage::Format_RGB32);
@@ -91,6 +93,7 @@ void PictureBox::clearPicture() {
 }
 
 void PictureBox::Cls() {
+    ensureSurface();
     image_.fill(toQColor(backColor_));
     if (!picture_.isNull()) {
         QPainter p(&image_);
@@ -101,6 +104,7 @@ void PictureBox::Cls() {
 }
 
 void PictureBox::PaintPicture(const QImage& src, double x, double y, double w, double h, bool smooth) {
+    ensureSurface();
     QPainter p(&image_);
     p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     const QRect target(toPx(x), toPx(y), toPx(w), toPx(h));
@@ -112,6 +116,7 @@ void PictureBox::PaintPicture(const QImage& src, double x, double y, double w, d
 }
 
 void PictureBox::Line(double x1, double y1, double x2, double y2, long color) {
+    ensureSurface();
     QPainter p(&image_);
     p.setPen(toQColor(color));
     p.drawLine(QPoint(toPx(x1), toPx(y1)), QPoint(toPx(x2), toPx(y2)));
@@ -121,12 +126,14 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, long color) {
 }
 
 void PictureBox::FillRect(double x, double y, double w, double h, long color) {
+    ensureSurface();
     QPainter p(&image_);
     p.fillRect(QRect(toPx(x), toPx(y), toPx(w), toPx(h)), toQColor(color));
     update();
 }
 
 void PictureBox::Print(const QString& text) {
+    ensureSurface();
     QPainter p(&image_);
     const QFont qf = toQFont(font_, twipsPerPixel());
     p.setFont(qf);
@@ -139,6 +146,7 @@ void PictureBox::Print(const QString& text) {
 }
 
 long PictureBox::Point(double x, double y) const {
+    ensureSurface();
     const QPoint px(int(x / twipsPerPixel()), int(y / twipsPerPixel()));
     if (!image_.rect().contains(px)) return -1;
     return fromQColor(image_.pixelColor(px));
@@ -208,6 +216,7 @@ void PictureBox::drawLabels(QPainter& p) const {
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
+    ensureSurface();
     QPainter p(this);
     p.drawImage(0, 0, image_);
     if (image_.width() < width() || image_.height() < height()) {
@@ -218,6 +227,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
 }
 
 QImage PictureBox::composed(bool withChildren) const {
+    ensureSurface();
     QImage out = image_.copy();
     QPainter p(&out);
     drawLabels(p);

@@ -49,8 +49,8 @@ public:
     const QImage& Picture() const { return picture_; }
     void setPicture(const QImage& img);
     // The persistent surface (the Image property): what is drawn, the picture included.
-    QImage& Image() { return image_; }
-    const QImage& Image() const { return image_; }
+    QImage& Image() { ensureSurface(); return image_; }
+    const QImage& Image() const { ensureSurface(); return image_; }
 
     // Drawing on the surface, in twips.
     void Cls();  // back to the back colour; the picture is cleared too when clearPicture
@@ -99,7 +99,10 @@ protected:
 
 private:
     void sendMouse(Label* target, int kind, QMouseEvent* e);
-    QImage image_, picture_;
+    // The surface follows the box's size even while the box is hidden (no resize events then).
+    void ensureSurface() const;
+    mutable QImage image_;
+    QImage picture_;
     long backColor_ = vbWhite, foreColor_ = 0;
     Font font_;
     std::vector<Label*> labels_;
