@@ -2,7 +2,7 @@
 
 #include "forms/keys.h"
 #include "forms/picturebox.h"
-#include "forms/twips.h"
+#include "forms/geometry.h"
 #include "platform/input.h"
 
 #include <QKeyEvent>
@@ -31,14 +31,12 @@ QString ListBox::List(int index) const {
     return it ? it->text() : QString();
 }
 
-double ListBox::Left() const { return x() * double(twipsPerPixel()); }
-double ListBox::Top() const { return y() * double(twipsPerPixel()); }
-double ListBox::Width() const { return width() * double(twipsPerPixel()); }
-double ListBox::Height() const { return height() * double(twipsPerPixel()); }
+double ListBox::Left() const { return twipsLeft(*this); }
+double ListBox::Top() const { return twipsTop(*this); }
+double ListBox::Width() const { return twipsWidth(*this); }
+double ListBox::Height() const { return twipsHeight(*this); }
 
-void ListBox::Move(double left, double top, double w, double h) {
-    setGeometry(toPx(left), toPx(top), std::max(1, toPx(w)), std::max(1, toPx(h)));
-}
+void ListBox::Move(double left, double top, double w, double h) { moveTwips(*this, left, top, w, h, 1); }
 
 void ListBox::setFontSpec(const Font& f) { setFont(toQFont(f, twipsPerPixel())); }
 

@@ -3,7 +3,7 @@
 #include "forms/controlarray.h"
 #include "forms/keys.h"
 #include "forms/label.h"
-#include "forms/twips.h"
+#include "forms/geometry.h"
 #include "platform/input.h"
 
 #include <QFontMetricsF>
@@ -42,14 +42,12 @@ PictureBox::~PictureBox() {
     for (Label* l : labels_) l->container_ = nullptr;
 }
 
-double PictureBox::Left() const { return x() * double(twipsPerPixel()); }
-double PictureBox::Top() const { return y() * double(twipsPerPixel()); }
-double PictureBox::Width() const { return width() * double(twipsPerPixel()); }
-double PictureBox::Height() const { return height() * double(twipsPerPixel()); }
+double PictureBox::Left() const { return twipsLeft(*this); }
+double PictureBox::Top() const { return twipsTop(*this); }
+double PictureBox::Width() const { return twipsWidth(*this); }
+double PictureBox::Height() const { return twipsHeight(*this); }
 
-void PictureBox::Move(double left, double top, double w, double h) {
-    setGeometry(toPx(left), toPx(top), std::max(0, toPx(w)), std::max(0, toPx(h)));
-}
+void PictureBox::Move(double left, double top, double w, double h) { moveTwips(*this, left, top, w, h, 0); }
 
 void PictureBox::ZOrder(int position) {
     if (position == 0)
@@ -324,13 +322,9 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 bool PictureBox::event(QEvent* e) {
-    // Tab belongs to the card's own navigation, not to Qt's focus chain.
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            keyPressEvent(k);
-            return true;
-        }
+    if (QKeyEvent* k = tabKey(e)) {
+        keyPressEvent(k);
+        return true;
     }
     return QWidget::event(e);
 }

@@ -2,7 +2,7 @@
 
 #include "forms/keys.h"
 #include "forms/picturebox.h"
-#include "forms/twips.h"
+#include "forms/geometry.h"
 #include "platform/input.h"
 #include "platform/textfile.h"
 
@@ -29,14 +29,12 @@ void TextBox::setSelLength(int n) {
     if (n > 0) setSelection(start, n);
 }
 
-double TextBox::Left() const { return x() * double(twipsPerPixel()); }
-double TextBox::Top() const { return y() * double(twipsPerPixel()); }
-double TextBox::Width() const { return width() * double(twipsPerPixel()); }
-double TextBox::Height() const { return height() * double(twipsPerPixel()); }
+double TextBox::Left() const { return twipsLeft(*this); }
+double TextBox::Top() const { return twipsTop(*this); }
+double TextBox::Width() const { return twipsWidth(*this); }
+double TextBox::Height() const { return twipsHeight(*this); }
 
-void TextBox::Move(double left, double top, double w, double h) {
-    setGeometry(toPx(left), toPx(top), std::max(1, toPx(w)), std::max(1, toPx(h)));
-}
+void TextBox::Move(double left, double top, double w, double h) { moveTwips(*this, left, top, w, h, 1); }
 
 void TextBox::ZOrder(int position) {
     if (position == 0)
@@ -68,13 +66,9 @@ void TextBox::setAlignment(int a) {
 }
 
 bool TextBox::event(QEvent* e) {
-    // Tab goes to the program's handlers instead of moving Qt's focus.
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            keyPressEvent(k);
-            return true;
-        }
+    if (QKeyEvent* k = tabKey(e)) {
+        keyPressEvent(k);
+        return true;
     }
     return QLineEdit::event(e);
 }

@@ -1,5 +1,6 @@
 // Folders and the file statements with their error numbers.
 #include "platform/errors.h"
+#include "support/errors.h"
 #include "platform/folders.h"
 
 #include <QCoreApplication>
@@ -11,15 +12,6 @@
 using namespace platform;
 
 namespace {
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);

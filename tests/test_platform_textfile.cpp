@@ -1,5 +1,6 @@
 // Sequential text files: the code page, the field reader and the writer's bytes.
 #include "platform/errors.h"
+#include "support/errors.h"
 #include "platform/textfile.h"
 
 #include <QDir>
@@ -12,15 +13,6 @@
 using namespace platform;
 
 namespace {
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
