@@ -1,6 +1,7 @@
 // The message-pumping pause: events run during it, nested pauses end the outer one, always bounded.
 #include "platform/wait.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -55,5 +56,16 @@ TEST(Wait, ZeroInsideAPauseEndsIt) {
 TEST(Wait, PausesInSequence) {
     for (int i = 0; i < 3; ++i)
         Wait(20);
+    SUCCEED();
+}
+
+// A pause that starts after the application was told to quit still ends.
+TEST(WaitAfterQuit, EndsOnTime) {
+    QTimer::singleShot(0, [] {
+        QCoreApplication::exit(0);
+        platform::Wait(50);
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
     SUCCEED();
 }
