@@ -235,7 +235,7 @@ void Frame::Initialize() {
         w.scale.TwipsPerPixel = forms::twipsPerPixel();
 
         firstRun_ = !w.settings->IniRead(initStep_);
-        w.screen->run(initStep_);
+        w.screenSetup->run(initStep_);
         if (w.layoutBuild->openLayout(initStep_)) firstRun_ = true;
         w.layoutBuild->readFontRecords(initStep_);
         initStep_ = 1600;

@@ -33,7 +33,7 @@ MainWindow::MainWindow(const QString& commandLine) : menu(this), CommandLine(com
     trace = std::make_unique<TraceLog>(*this);
     frame = std::make_unique<Frame>(*this);
     settings = std::make_unique<Settings>(*this);
-    screen = std::make_unique<ScreenSetup>(*this);
+    screenSetup = std::make_unique<ScreenSetup>(*this);
     layoutBuild = std::make_unique<LayoutBuild>(*this);
     help = std::make_unique<Help>(*this);
     hooks = std::make_unique<Hooks>(*this);

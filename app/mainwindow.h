@@ -63,7 +63,7 @@ public:
     std::unique_ptr<TraceLog> trace;
     std::unique_ptr<Frame> frame;
     std::unique_ptr<Settings> settings;
-    std::unique_ptr<ScreenSetup> screen;
+    std::unique_ptr<ScreenSetup> screenSetup;
     std::unique_ptr<LayoutBuild> layoutBuild;
     std::unique_ptr<Help> help;
     std::unique_ptr<Hooks> hooks;
