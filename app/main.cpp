@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(vek);  // the resources live in the static library
     QApplication::setApplicationName(QStringLiteral("VEK"));
     platform::installKeyTracker();
     QStringList args = QApplication::arguments();

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(vek);
     platform::ScriptedPrompts prompts;  // no box may wait for a person
     platform::setPrompts(&prompts);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;

@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(vek);
     return RUN_ALL_TESTS();
 }
