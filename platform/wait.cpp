@@ -64,8 +64,11 @@ void Wait(int milliseconds) {
     s.running.push_back(&loop);
     // exec() may also return when the application asks every loop to quit; keep pausing until the
     // timer (re-armed by whoever paused last) has fired.
-    while (s.timer && s.firings == firedBefore)
-        loop.exec(QEventLoop::AllEvents);
+    while (s.timer && s.firings == firedBefore) {
+        // After the application has been told to quit, exec() returns at once without
+        // processing anything; process events directly so the pause still ends on time.
+        if (loop.exec(QEventLoop::AllEvents) < 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     s.running.erase(std::find(s.running.begin(), s.running.end(), &loop));
 }
 
