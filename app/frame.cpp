@@ -12,6 +12,7 @@
 #include "card/view.h"
 #include "design/designer.h"
 #include "files/cardfiles.h"
+#include "files/cardname.h"
 #include "files/chooser.h"
 #include "forms/twips.h"
 #include "platform/errors.h"
@@ -45,14 +46,8 @@ QString Frame::versionText(int major, int minor, int revision) {
     return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(rev);
 }
 
-QString Frame::commandLineCardName(const QString& commandLine) {
-    // Only the file name counts, so a command line never names a card outside the data folder.
-    qsizetype cut = std::max(commandLine.lastIndexOf(QLatin1Char('\\')), commandLine.lastIndexOf(QLatin1Char('/')));
-    QString name = commandLine.mid(cut + 1);
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0) name = name.left(dot);
-    return name;
-}
+// The card-name rule of the card files, so that a command line names only what the chooser could.
+QString Frame::commandLineCardName(const QString& commandLine) { return files::cardNameFromCommandLine(commandLine); }
 
 void Frame::AppVersion() {
     w.Traceit(QStringLiteral("AppVersion"));
@@ -291,13 +286,7 @@ void Frame::Initialize() {
         }
 
         initStep_ = 2800;
-        auto snapshot = [](forms::LabelArray& arr, std::vector<long>& into) {
-            into.assign(std::max(0, arr.UBound()) + 1, 0);
-            for (int i : arr.indexes()) into[i] = arr(i).ForeColor();
-        };
-        snapshot(*c.AMark, w.pens.StandardMarkColors);
-        snapshot(*c.AText, w.pens.StandardTextColors);
-        snapshot(*c.SText, w.pens.StandardSymbolColors);
+        w.colors->takeStandardColors();
         w.colors->SetGlobalColors();
         initStep_ = 2900;
     } catch (const platform::RuntimeError& e) {

@@ -1,23 +1,547 @@
 #include "app/layoutbuild.h"
 
+#include "app/frame.h"
 #include "app/mainwindow.h"
+#include "design/designer.h"
+#include "forms/color.h"
+#include "forms/twips.h"
+#include "platform/errors.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+
+#include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <cstdlib>
+
+using platform::MsgBox;
+
+namespace {
+
+const QString kLayoutFile = QString::fromLatin1(app::LayoutFileName);
+const QString kBackupFile = QString::fromLatin1(app::LayoutBackupName);
+const QString kCheckpointFile = QString::fromLatin1(app::LayoutCheckpointName);
+
+// Runs a reading step of the core reader; its error carries the step it failed at, which becomes
+// the step in force so that the error report names it.
+template <class F>
+void reading(int& step, F&& f) {
+    try {
+        f();
+    } catch (const app::StepError& e) {
+        step = e.step();
+        throw;
+    }
+}
+
+QByteArray wholeFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) platform::raise(platform::ErrPermission, QStringLiteral("Permission denied"));
+    return f.readAll();
+}
+
+// Index of a size code into the tables: an unknown code takes the small size.
+int sizeIndex(int sizeCode) { return sizeCode == 2 || sizeCode == 3 ? sizeCode : 1; }
+
+}  // namespace
+
+// ---- steps 1280 to 1505 ----
 
 bool LayoutBuild::openLayout(int& step) {
+    bool fromTemplate = false;
+    const int tpp = w.scale.TwipsPerPixel;
+    const QString& data = w.paths.DataFolder;
+
     step = 1280;
-    return false;
+    w.layout.LayoutFileName = kLayoutFile;
+    platform::setCurrentDirectory(data);
+    if (!platform::fileExists(kLayoutFile)) {
+        w.Traceit(QStringLiteral("Initialize step 1280: %1 not found in %2").arg(kLayoutFile, data));
+        step = 1300;
+        const QString folder = w.paths.ProgramFolder.isEmpty() ? platform::programFolder() : w.paths.ProgramFolder;
+        const QString templ = folder + QLatin1Char('/') + app::templateFileName(tpp);
+        if (!platform::fileExists(templ)) missingTemplate(app::templateNumber(tpp), folder);
+        step = 1350;
+        fromTemplate = true;
+        w.Traceit(QStringLiteral("Initialize step 1350: creating %1/%2").arg(data, kLayoutFile));
+        platform::copyFile(templ, data + QLatin1Char('/') + kLayoutFile);
+    } else {
+        step = 1370;
+        w.Traceit(QStringLiteral("Initialize step 1370: %1 was found in %2").arg(kLayoutFile, data));
+    }
+
+    step = 1400;
+    std::fill(&w.layout.CharOffsets[0][0][0], &w.layout.CharOffsets[0][0][0] + 4 * 4 * 3, 0.0);
+    std::fill(&w.layout.CircleExtents[0][0], &w.layout.CircleExtents[0][0] + 4 * 3, 0.0);
+    std::fill(&FileOffsets[0][0][0], &FileOffsets[0][0][0] + 4 * 4 * 3, 0.0);
+    std::fill(&OffsetCorrections[0][0][0], &OffsetCorrections[0][0][0] + 4 * 4 * 3, 0.0);
+    w.version.FileVersion.clear();
+    file_ = app::LayoutFile();
+    w.Traceit(QStringLiteral("Initialize step 1480: about to open %1 in %2").arg(kLayoutFile, data));
+
+    step = 1480;
+    in_ = platform::TextReader::openFile(kLayoutFile);
+    open_ = true;
+
+    step = 1500;
+    reading(step, [&] { file_.screen = app::readScreenRecord(in_, w.version.FileVersion); });
+    w.scale.origtwips = file_.screen.origtwips;
+
+    step = 1505;
+    fontChangeCheck();
+    return fromTemplate;
 }
 
-void LayoutBuild::readFontRecords(int& step) { step = 1505; }
+void LayoutBuild::missingTemplate(int number, const QString& folder) {
+    const QStringList lines = {
+        QStringLiteral("An original installation file named '%1.%2' is missing.").arg(kLayoutFile).arg(number),
+        QStringLiteral("It should be in this folder: ") + folder,
+        QString(),
+        QStringLiteral("Please reinstall VEK and try again.  If you installed VEK by downloading a ZIP file, "
+                       "you can extract the missing file from that ZIP.  Or, you can reinstall by browsing to:"),
+        Frame::webAddress(),
+        QStringLiteral("and clicking the 'Install' button on that web page."),
+        QString(),
+        QStringLiteral("If this error persists, please report it to: ") + Frame::supportEmail(),
+    };
+    MsgBox(lines.join(QLatin1Char('\n')), platform::vbOKOnly | platform::vbExclamation);
+    closeLayout();
+    w.EndProgram(1);
+    throw forms::ProgramEnd{1};
+}
 
-void LayoutBuild::GetOffsets() {}
+void LayoutBuild::fontChangeCheck() {
+    const int tpp = w.scale.TwipsPerPixel;
+    const int orig = w.scale.origtwips;
+    if (!(orig != tpp || orig < 5 || tpp < 5) || w.layout.FontWarningShown) return;
+    // Asked at most once per program run, however often the view is rebuilt.
+    w.layout.FontWarningShown = true;
+    const QStringList lines = {
+        QStringLiteral("The Windows screen fonts have changed since the last time you used VEK, "
+                       "so checkmarks, circles, and text will not line up properly on the card."),
+        QString(),
+        QStringLiteral("VEK can update itself to use the current fonts, but if you are using a custom layout, it will be lost."),
+        QString(),
+        QStringLiteral("(Most people use the standard layout, so unless you used VEK's 'DESIGN MENU' to change the layout, "),
+        QStringLiteral("this doesn't apply to you.  If it does apply, click 'No' and then use the 'DESIGN MENU' again "),
+        QStringLiteral("to update the layout yourself.)"),
+        QString(),
+        QStringLiteral("Do you want VEK to update itself to use your system's current fonts (click 'Yes' and then restart VEK)?"),
+    };
+    const int answer = MsgBox(lines.join(QStringLiteral("\r\n")), platform::vbYesNo | platform::vbExclamation,
+                              QStringLiteral("VEK Configuration error"));
+    if (answer != platform::vbYes) return;
+    closeLayout();
+    // The user's layout is kept as the backup; the next start copies the template.
+    try {
+        if (platform::fileExists(kBackupFile)) platform::killFile(kBackupFile);
+        platform::renameFile(kLayoutFile, kBackupFile);
+    } catch (const std::exception&) {
+    }
+    w.EndProgram(0);
+    throw forms::ProgramEnd{0};
+}
+
+// ---- steps 1505 to 1530 ----
+
+void LayoutBuild::readFontRecords(int& step) {
+    step = 1505;
+    reading(step, [&] { app::readFontAndOffsetRecords(in_, w.version.FileVersion, file_); });
+    for (int kind = 1; kind <= 3; ++kind)
+        for (int size = 1; size <= 3; ++size)
+            for (int edge = 1; edge <= 2; ++edge) FileOffsets[kind][size][edge] = file_.charOffsets.at(kind, size, edge);
+
+    step = 1520;
+    int& tpp = w.scale.TwipsPerPixel;
+    int& orig = w.scale.origtwips;
+    if (!(std::abs(tpp) >= 5 && std::abs(orig) >= 5)) {
+        w.Traceit(QStringLiteral("Error in Initialize, step 1500 (check for zero divide or overflow): twips=%1; origtwips=%2")
+                      .arg(tpp)
+                      .arg(orig));
+        if (tpp < 5) tpp = 15;
+        if (orig < 5) orig = tpp;
+        ratio_ = 1;
+    } else {
+        step = 1530;
+        ratio_ = float(tpp) / float(orig);
+    }
+}
+
+// ---- step 1600: glyph metrics ----
+
+void LayoutBuild::GetOffsets() {
+    try {
+        w.Traceit(QStringLiteral("GetOffsets"));
+        MainControls& c = *w.ui;
+        auto& off = w.layout.CharOffsets;
+        auto& ext = w.layout.CircleExtents;
+        const QString check = QString(QChar(w.menu(QStringLiteral("mFillIn")).Checked() ? 110 : 252));
+        const QString circle = QString(QChar(161));
+        double scratchR = 0, scratchT = 0;
+
+        forms::Label& mark = (*c.AMark)(0);
+        mark.setFontName(w.fonts.Symfont);
+        mark.setCaption(check);
+        mark.setFontSize(w.scale.SymbolSizeSmall);
+        Calibrate(mark, off[1][1][1], off[1][1][2], scratchR = 0, scratchT = 0);
+        mark.setCaption(circle);
+        ext[1][1] = ext[1][2] = -1;
+        Calibrate(mark, off[2][1][1], off[2][1][2], ext[1][1], ext[1][2]);
+
+        mark.setFontSize(w.scale.SymbolSizeMedium);
+        ext[2][1] = ext[2][2] = -1;
+        Calibrate(mark, off[2][2][1], off[2][2][2], ext[2][1], ext[2][2]);
+        mark.setCaption(check);
+        Calibrate(mark, off[1][2][1], off[1][2][2], scratchR = 0, scratchT = 0);
+
+        mark.setFontSize(w.scale.SymbolSizeLarge);
+        Calibrate(mark, off[1][3][1], off[1][3][2], scratchR = 0, scratchT = 0);
+        mark.setCaption(circle);
+        ext[3][1] = ext[3][2] = -1;
+        Calibrate(mark, off[2][3][1], off[2][3][2], ext[3][1], ext[3][2]);
+        mark.setCaption(QString());
+
+        forms::Label& text = (*c.AText)(0);
+        text.setFontName(w.fonts.Normalfont);
+        text.setCaption(QStringLiteral("["));
+        const double sizes[4] = {0, w.scale.TextSizeSmall, w.scale.TextSizeMedium, w.scale.TextSizeLarge};
+        for (int s = 1; s <= 3; ++s) {
+            text.setFontSize(sizes[s]);
+            Calibrate(text, off[3][s][1], off[3][s][2], scratchR = 0, scratchT = 0);
+        }
+        text.setCaption(QString());
+    } catch (const platform::RuntimeError& e) {
+        w.Traceit(QStringLiteral("Error in GetOffsets %1, %2").arg(e.number()).arg(e.description()));
+    }
+}
+
+bool LayoutBuild::Calibrate(forms::Label& glyph, double& left, double& bottom, double& right, double& top) {
+    try {
+        forms::PictureBox& box = *w.ui->PTest;
+        const int tpp = w.scale.TwipsPerPixel > 0 ? w.scale.TwipsPerPixel : forms::twipsPerPixel();
+        box.CurrentX = 0;
+        box.CurrentY = 0;
+        box.Cls();
+        forms::Font& f = box.font();
+        f.Name = glyph.font().Name;
+        f.Bold = glyph.font().Bold;
+        f.Size = glyph.font().Size;
+        const QString caption = glyph.Caption();
+        box.Move(box.Left(), box.Top(), box.TextWidth(caption), box.TextHeight(caption));
+        box.setForeColor(glyph.ForeColor());
+        const double width = box.Width(), height = box.Height();
+        const long background = box.Point(0, 0);
+        box.CurrentX = 0;
+        box.CurrentY = 0;
+        box.Print(caption);
+        const auto ink = [&](double x, double y) {
+            const long c = box.Point(x, y);
+            return c != background && c != -1;
+        };
+
+        double l = 0, b = 0, r = 0, t = 0;
+        bool foundLeft = false, foundBottom = false;
+        for (double x = 0; x <= width - 1 && !foundLeft; x += tpp)
+            for (double y = 0; y <= height - 1; y += tpp)
+                if (ink(x, y)) {
+                    l = x;
+                    foundLeft = true;
+                    break;
+                }
+        for (double y = height - 1; y >= 0 && !foundBottom; y -= tpp)
+            for (double x = 0; x <= width - 1; x += tpp)
+                if (ink(x, y)) {
+                    b = y;
+                    foundBottom = true;
+                    break;
+                }
+        if (right < 0) {
+            bool found = false;
+            for (double x = width; x >= 0 && !found; x -= tpp)
+                for (double y = 0; y <= height - 1; y += tpp)
+                    if (ink(x, y)) {
+                        r = x;
+                        found = true;
+                        break;
+                    }
+        }
+        if (top < 0) {
+            bool found = false;
+            for (double y = 0; y <= height - 1 && !found; y += tpp)
+                for (double x = 0; x <= width - 1; x += tpp)
+                    if (ink(x, y)) {
+                        t = y;
+                        found = true;
+                        break;
+                    }
+        }
+        if (!(foundLeft && foundBottom)) return true;
+        left = l;
+        bottom = b;
+        right = r;
+        top = t;
+        return false;
+    } catch (const platform::RuntimeError& e) {
+        w.Traceit(QStringLiteral("Error in Calibrate %1, %2").arg(e.number()).arg(e.description()));
+        return true;
+    }
+}
+
+// ---- steps 1700 to 2400 ----
 
 void LayoutBuild::buildFields(int& step) {
+    const int tpp = w.scale.TwipsPerPixel;
     step = 1700;
-    w.layout.TabSequence.assign(1, 0);
+    for (int k = 1; k <= 3; ++k)
+        for (int s = 1; s <= 3; ++s)
+            for (int e = 1; e <= 2; ++e) FileOffsets[k][s][e] *= tpp;
+
+    step = 1800;
+    const bool otherDensity = tpp != w.scale.origtwips;
+    for (int k = 1; k <= 3; ++k)
+        for (int s = 1; s <= 3; ++s)
+            for (int e = 1; e <= 2; ++e)
+                OffsetCorrections[k][s][e] =
+                    otherDensity ? float(FileOffsets[k][s][e]) * ratio_ - float(w.layout.CharOffsets[k][s][e]) : 0.0;
+
+    step = 1900;
+    reading(step, [&] { app::readFieldRecords(in_, w.version.FileVersion, file_); });
+    buildMarks(step);
+    buildTexts(step);
+
+    step = 2300;
+    w.layout.TabSequence = file_.TabSequence;
+
+    step = 2400;
+    closeLayout();
+    MainControls& c = *w.ui;
+    forms::Font& f = c.Testtext->font();
+    f.setName(w.fonts.Suitfont);
+    f.setSize(w.scale.TextSizeSmall);
+    forms::Label& suit = (*c.SText)(0);
+    // The number 169 written out, as the original measured it.
+    suit.Move(suit.Left(), suit.Top(), c.Testtext->TextWidth(QStringLiteral("169")), (*c.AText)(0).Height());
+    for (int i = c.SText->UBound(); i >= 1; --i)
+        if (c.SText->exists(i)) c.SText->Unload(i);
+    w.pens.StandardSymbolColors.assign(1, 0);
 }
 
-void LayoutBuild::closeLayout() {}
+void LayoutBuild::buildMarks(int& step) {
+    step = 2000;
+    MainControls& c = *w.ui;
+    const int tpp = w.scale.TwipsPerPixel;
+    const float scale = float(w.scale.MarkScale);
+    const bool fillIn = w.menu(QStringLiteral("mFillIn")).Checked();
+    const double sizes[4] = {0, w.scale.SymbolSizeSmall, w.scale.SymbolSizeMedium, w.scale.SymbolSizeLarge};
+    forms::Font& probe = c.Testtext->font();
+    std::vector<int>& codes = w.layout.MarkSizeCodes;
 
-void LayoutBuild::CheckIniUpdate() { w.Traceit(QStringLiteral("CheckIniUpdate")); }
-void LayoutBuild::CheckPointShapes() { w.Traceit(QStringLiteral("CheckPointShapes")); }
-void LayoutBuild::RestoreShapes() { w.Traceit(QStringLiteral("RestoreShapes")); }
+    for (int i = 1; i <= int(file_.marks.size()); ++i) {
+        const app::MarkRecord& r = file_.marks[std::size_t(i - 1)];
+        if (!c.AMark->exists(i)) c.AMark->Load(i);
+        codes.resize(std::size_t(i) + 1);
+        forms::Label& m = (*c.AMark)(i);
+        m.setContainer(c.P1);
+
+        const float left = float(r.left) * scale * float(tpp);
+        const float top = float(r.top) * scale * float(tpp);
+        const long colour = r.color == app::ColorRed ? w.pens.PenRed : r.color == app::ColorBlue ? w.pens.PenBlue : 0;
+        const int symbol = app::markSymbol(r.symbol, fillIn);
+        const int kind = symbol == app::SymbolCheckmark || symbol == app::SymbolFilledSquare ? 1 : 2;
+        // The size-code table reaches only as far as this record's position.
+        if (r.number < 0 || r.number > i) platform::raise(platform::ErrSubscript, QStringLiteral("Subscript out of range"));
+        codes[std::size_t(r.number)] = r.sizeCode;
+
+        // Circles take the medium size at the usual density, whatever their code.
+        int size = sizeIndex(r.sizeCode);
+        if (r.sizeCode == 2 || (symbol == app::SymbolCircle && tpp == 15)) {
+            size = 2;
+        } else if (r.sizeCode == 3) {
+            if (FirstLargeMark == 0) FirstLargeMark = i;
+        }
+        if (!app::recordInPlace(r.number, i)) continue;  // read and passed over: the element stays as it was
+
+        m.setFontName(w.fonts.Symfont);
+        m.setFontSize(sizes[size]);
+        m.setFontBold(symbol == app::SymbolCheckmark);
+        probe.setName(m.font().Name);
+        probe.setSize(sizes[size]);
+        probe.Bold = m.font().Bold;
+        const QString caption = QString(QChar(symbol));
+        m.setCaption(caption);
+        m.setForeColor(colour);
+        m.setBackColor(forms::vbWhite);
+        m.Move(left + OffsetCorrections[kind][size][1], top + OffsetCorrections[kind][size][2],
+               c.Testtext->TextWidth(caption), c.Testtext->TextHeight(caption));
+        if (i == FirstLargeMark) w.scale.CopyrightTop = m.Top() + m.Height() - 8 * tpp;
+        m.ZOrder(0);
+    }
+}
+
+void LayoutBuild::buildTexts(int& step) {
+    step = 2100;
+    MainControls& c = *w.ui;
+    const int tpp = w.scale.TwipsPerPixel;
+    const float scale = float(w.scale.TextScale);
+    const int count = int(file_.texts.size());
+    w.layout.TextSizeCodes.assign(std::size_t(count) + 1, 0);
+    w.layout.TabSequence.assign(1, 0);
+    for (forms::TextBox* box : {c.CText, c.LText})
+        if (box->parentWidget() != c.P1) box->setParent(c.P1);
+    // The highlight strip is a yellow band behind its text.
+    forms::Label& strip0 = (*c.Highlight)(0);
+    strip0.setBackStyle(1);
+    strip0.setBackColor(forms::RGB(255, 255, 0));
+
+    step = 2200;
+    const bool boldface = w.menu(QStringLiteral("mBold")).Checked();
+    const double sizes[4] = {0, w.scale.TextSizeSmall, w.scale.TextSizeMedium, w.scale.TextSizeLarge};
+    const double maxNamesHeight = c.PBase->Width() > 0 ? 900.0 * c.P1->Width() / c.PBase->Width() : 900.0;
+    forms::Font& probe = c.Testtext->font();
+
+    for (int i = 1; i <= count; ++i) {
+        if (!c.AText->exists(i)) c.AText->Load(i);
+        if (!c.Highlight->exists(i)) {
+            c.Highlight->Load(i);
+            (*c.Highlight)(i).setContainer(c.P1);
+            (*c.Highlight)(i).ZOrder(1);
+        }
+        forms::Label& t = (*c.AText)(i);
+        t.setContainer(c.P1);
+        t.ZOrder(0);
+
+        const app::TextRecord& r = file_.texts[std::size_t(i - 1)];
+        const float left = float(r.left) * scale * float(tpp);
+        const float top = float(r.top) * scale * float(tpp);
+        const float width = float(r.width) * scale * float(tpp);
+        const long colour = r.color == app::ColorRed ? w.pens.PenRed : r.color == app::ColorBlue ? w.pens.PenBlue : 0;
+        if (r.number < 0 || r.number > count) platform::raise(platform::ErrSubscript, QStringLiteral("Subscript out of range"));
+        w.layout.TextSizeCodes[std::size_t(r.number)] = r.sizeCode;
+        const int size = sizeIndex(r.sizeCode);
+        if (r.sizeCode == 3 && w.doc.NamesField == 0) w.doc.NamesField = i;
+        if (!app::recordInPlace(r.number, i)) continue;
+
+        const double points = sizes[size];
+        t.setForeColor(colour);
+        t.setBackColor(forms::vbWhite);
+        t.setFontSize(points);
+        t.setFontBold(points > w.scale.TextSizeSmall + 2 || boldface);
+        t.setAlignment(2);
+        t.setFontName(w.fonts.Normalfont);
+
+        // Tall enough for either text font, so fitting into the narrow one never clips it.
+        probe.setName(w.fonts.Normalfont);
+        probe.setSize(t.font().Size);
+        probe.Bold = t.font().Bold;
+        const double h1 = c.Testtext->TextHeight(QStringLiteral("y"));
+        probe.setName(w.fonts.Narrowfont);
+        const double h2 = c.Testtext->TextHeight(QStringLiteral("y"));
+        double height = h2 > h1 ? h2 : h1;
+        if (i == w.doc.NamesField) height = std::min(height, maxNamesHeight);
+        if (w.flags.TraceAll && !SpecsTraced) traceSpecs(i, h1, h2);
+
+        const double x = left + OffsetCorrections[3][size][1];
+        const double y = top + OffsetCorrections[3][size][2];
+        t.Move(x, y, width, height);
+        forms::Label& strip = (*c.Highlight)(i);
+        strip.setCaption(QStringLiteral("    "));
+        strip.setFontSize(t.font().Size / 2);
+        strip.Move(x + 2 * tpp, y + tpp, width - 4 * tpp, 0.67 * height);
+        t.setVisible(true);
+        t.ZOrder(0);
+        strip.ZOrder(1);
+    }
+}
+
+void LayoutBuild::traceSpecs(int index, double h1, double h2) {
+    SpecsTraced = true;
+    MainControls& c = *w.ui;
+    const forms::Label& t = (*c.AText)(index);
+    const auto n = [](double v) { return QString::number(v, 'g', 7); };
+    w.Traceit(QStringLiteral("    Init specs - p1 dims, mode:           %1, %2, %3, %4, 1")
+                  .arg(n(c.P1->Left()), n(c.P1->Top()), n(c.P1->Width()), n(c.P1->Height())));
+    w.Traceit(QStringLiteral("    Init specs - text %1 dims:            %2, %3, %4, %5")
+                  .arg(index)
+                  .arg(n(t.Left()), n(t.Top()), n(t.Width()), n(t.Height())));
+    w.Traceit(QStringLiteral("    Init specs - text font:               %1, %2, bold=%3")
+                  .arg(t.font().Name, n(t.font().Size))
+                  .arg(t.font().Bold ? 1 : 0));
+    w.Traceit(QStringLiteral("    Init specs - text heights:            %1, %2").arg(n(h1), n(h2)));
+    w.Traceit(QStringLiteral("    Init specs - measuring font:          %1, %2")
+                  .arg(c.Testtext->font().Name, n(c.Testtext->font().Size)));
+    const forms::Label* mark = c.AMark->get(1);
+    w.Traceit(QStringLiteral("    Init specs - first mark font:         %1, %2")
+                  .arg(mark ? mark->font().Name : QString(), n(mark ? mark->font().Size : 0)));
+    w.Traceit(QStringLiteral("    Init specs - text sizes:              %1, %2, %3")
+                  .arg(n(w.scale.TextSizeSmall), n(w.scale.TextSizeMedium), n(w.scale.TextSizeLarge)));
+}
+
+void LayoutBuild::closeLayout() {
+    in_ = platform::TextReader();
+    open_ = false;
+}
+
+// ---- the template update check ----
+
+void LayoutBuild::CheckIniUpdate() {
+    try {
+        w.Traceit(QStringLiteral("CheckIniUpdate"));
+        platform::setCurrentDirectory(w.paths.DataFolder);
+        // A checkpoint left behind by a crash holds the user's own layout: it comes back first.
+        if (platform::fileExists(kCheckpointFile)) RestoreShapes();
+        if (!platform::fileExists(kLayoutFile)) return;
+        w.scale.TwipsPerPixel = forms::twipsPerPixel();
+        const QByteArray mine = wholeFile(kLayoutFile);
+        const QString folder = w.paths.ProgramFolder.isEmpty() ? platform::programFolder() : w.paths.ProgramFolder;
+        const QString templ = folder + QLatin1Char('/') + app::templateFileName(w.scale.TwipsPerPixel);
+        if (!platform::fileExists(templ)) return;
+        const QByteArray shipped = wholeFile(templ);
+        if (!app::templateIsNewer(mine, shipped)) return;
+        const int answer = MsgBox(QStringLiteral("The new version of VEK needs to update the 'Definitions.Ini' file.  "
+                                                 "This will not affect your existing cards.  Please click 'OK' to continue"),
+                                  platform::vbOKCancel | platform::vbInformation, QStringLiteral("VEK Update"));
+        if (answer == platform::vbOK) {
+            // The user's layout is kept as the backup; Initialize then installs the template.
+            if (platform::fileExists(kBackupFile)) platform::killFile(kBackupFile);
+            platform::renameFile(kLayoutFile, kBackupFile);
+        } else {
+            MsgBox(QStringLiteral("No changes made, but VEK may not work properly until you complete this update."),
+                   platform::vbOKOnly);
+        }
+    } catch (const platform::RuntimeError& e) {
+        w.Traceit(QStringLiteral("Error in CheckIniUpdate %1, %2").arg(e.number()).arg(e.description()));
+        closeLayout();
+        w.EndProgram(1);
+        throw forms::ProgramEnd{1};
+    }
+}
+
+// ---- the layout checkpoint ----
+
+void LayoutBuild::CheckPointShapes() {
+    try {
+        w.Traceit(QStringLiteral("CheckPointShapes"));
+        platform::setCurrentDirectory(w.paths.DataFolder);
+        // A checkpoint already in force holds the user's saved layout: it is kept, never replaced.
+        if (!platform::fileExists(kCheckpointFile)) platform::renameFile(kLayoutFile, kCheckpointFile);
+        w.designer->MSaveShapes_Click();
+        platform::setCurrentDirectory(w.paths.DataFolder);
+        if (!platform::fileExists(kLayoutFile)) {
+            // Nothing could be written in its place: the user's layout goes back at once.
+            platform::renameFile(kCheckpointFile, kLayoutFile);
+            platform::raise(platform::ErrPathFile, QStringLiteral("Path/File access error"));
+        }
+    } catch (const platform::RuntimeError& e) {
+        w.Traceit(QStringLiteral("Error in CheckPointShapes %1, %2").arg(e.number()).arg(e.description()));
+    }
+}
+
+void LayoutBuild::RestoreShapes() {
+    trapped(w, QStringLiteral("RestoreShapes"), [&] {
+        w.Traceit(QStringLiteral("RestoreShapes"));
+        platform::setCurrentDirectory(w.paths.DataFolder);
+        if (!platform::fileExists(kCheckpointFile)) return;
+        if (platform::fileExists(kLayoutFile)) platform::killFile(kLayoutFile);
+        platform::renameFile(kCheckpointFile, kLayoutFile);
+    });
+}

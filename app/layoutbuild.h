@@ -1,6 +1,14 @@
 #pragma once
-// The layout definition file and the creation and placement of every mark and text field.
+// The layout definition file and the creation and placement of every mark and text field
+// (the layout build's steps 1280 to 2400), the glyph metrics, the template update check and the
+// layout checkpoint.
+#include "app/layoutfile.h"
+#include "platform/textfile.h"
+
+#include <QString>
+
 class MainWindow;
+namespace forms { class Label; }
 
 class LayoutBuild {
 public:
@@ -9,10 +17,13 @@ public:
     // Steps 1280 to 1505: install a missing layout from its template, open it, read the screen
     // record, ask about a font change. Returns true when the layout came from a template.
     bool openLayout(int& step);
-    // Steps 1510 to 1530: the other font records and the character offsets.
+    // Steps 1505 to 1530: the other font records, the character offsets and the density ratio.
     void readFontRecords(int& step);
     // Step 1600: the glyph metrics.
     void GetOffsets();
+    // Measures where the ink of a label's caption lies in its box (twips); a negative right or top
+    // asks for that edge too. Returns false when the left and the bottom edge were found.
+    bool Calibrate(forms::Label& glyph, double& left, double& bottom, double& right, double& top);
     // Steps 1700 to 2400: marks, text fields and the tab sequence.
     void buildFields(int& step);
     // Closes the layout file if it is still open.
@@ -22,6 +33,23 @@ public:
     void CheckPointShapes();
     void RestoreShapes();
 
+    // The density correction of this run: twips added to a label's left (edge 1) and top (edge 2),
+    // by glyph kind and size code; all 0 when the layout was made at this screen's density.
+    double OffsetCorrections[4][4][3] = {};
+    double FileOffsets[4][4][3] = {};
+    float ratio() const { return ratio_; }
+    int FirstLargeMark = 0;  // the first mark record of size code 3, kept for the run
+
 private:
+    [[noreturn]] void missingTemplate(int number, const QString& folder);
+    void fontChangeCheck();
+    void buildMarks(int& step);
+    void buildTexts(int& step);
+    void traceSpecs(int index, double h1, double h2);
     MainWindow& w;
+    platform::TextReader in_;
+    bool open_ = false;
+    app::LayoutFile file_;
+    float ratio_ = 1;
+    bool SpecsTraced = false;
 };

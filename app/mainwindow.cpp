@@ -22,7 +22,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 
-MainWindow::MainWindow(const QString& commandLine) : menu(this), CommandLine(commandLine) {
+MainWindow::MainWindow(const QString& commandLine) : CommandLine(commandLine), menu(this) {
     setObjectName(QStringLiteral("Marvolt"));
     setWindowTitle(QStringLiteral("Orlentide"));
     form = new forms::PictureBox(this, QStringLiteral("Form"));
@@ -234,8 +234,10 @@ void MainWindow::wireEvents() {
     c.P1->MouseDown = [this](const forms::MouseArgs& a) { marks->P1_MouseDown(a); };
     c.P1->MouseMove = [this](const forms::MouseArgs& a) { marks->P1_MouseMove(a); };
     c.P1->MouseUp = [this](const forms::MouseArgs& a) { marks->P1_MouseUp(a); };
+    c.P1->Click = [this] { marks->P1_Click(); };
     c.P1->KeyDown = [this](int& k, int& s) { view->P1_KeyDown(k, s); };
     c.P1->KeyPress = [this](int& k) { view->P1_KeyPress(k); };
+    view->installKeyPreview();
     c.AMark->MouseDown = [this](int i, const forms::MouseArgs& a) { marks->AMark_MouseDown(i, a); };
     c.AMark->MouseMove = [this](int i, const forms::MouseArgs& a) { marks->AMark_MouseMove(i, a); };
     c.AMark->MouseUp = [this](int i, const forms::MouseArgs& a) { marks->AMark_MouseUp(i, a); };
@@ -244,17 +246,13 @@ void MainWindow::wireEvents() {
     c.AText->MouseMove = [this](int i, const forms::MouseArgs& a) { texts->AText_MouseMove(i, a); };
     c.AText->MouseUp = [this](int i, const forms::MouseArgs& a) { texts->AText_MouseUp(i, a); };
     c.AText->Click = [this](int i) { texts->AText_Click(i); };
-    for (forms::TextBox* box : {c.CText, c.LText}) {
-        box->GotFocus = [this, box] { texts->xText_GotFocus(*box); };
-        box->LostFocus = [this, box] { texts->xText_LostFocus(*box); };
-        box->KeyPress = [this, box](int& k) { texts->xText_KeyPress(*box, k); };
-        box->KeyUp = [this, box](int& k, int& s) { texts->xText_KeyUp(*box, k, s); };
-        box->MouseDown = [this, box](const forms::MouseArgs& a) { texts->xText_MouseDown(*box, a); };
-    }
+    texts->wireEvents();  // the edit boxes, the suit symbols and the text popup
+    help->wireEvents();   // the help list
     for (int i = 0; i <= 1; ++i)
         QObject::connect(&c.ColorBut(i), &QPushButton::clicked, this, [this, i] { colors->ColorBut_Click(i); });
     for (int i = 0; i <= 2; ++i)
-        QObject::connect(&c.ColorScroll(i), &QScrollBar::sliderMoved, this, [this, i] { colors->ColorScroll_Scroll(i); });
+        // Every change a user makes (thumb, arrows, track, keys, wheel) keeps the preview in step.
+        QObject::connect(&c.ColorScroll(i), &QScrollBar::valueChanged, this, [this, i] { colors->ColorScroll_Scroll(i); });
     c.ColorSample->Click = [this](int i) { colors->ColorSample_Click(i); };
     c.ColorID->Click = [this](int i) { colors->ColorID_Click(i); };
     QObject::connect(c.BOK, &QCheckBox::clicked, this, [this] { chooser->BOK_Click(); });

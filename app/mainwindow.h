@@ -42,6 +42,7 @@ public:
     ScaleState scale;
     ZoomState zoom;
     PrinterRecord Myprinter;
+    RuntimePrinter Printer;
     int PrintMethod = 3;
     PenState pens;
     DocState doc;

@@ -2,19 +2,154 @@
 
 #include "app/mainwindow.h"
 #include "card/cardpicture.h"
+#include "card/view.h"
 #include "forms/color.h"
+#include "forms/twips.h"
+#include "platform/prompts.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <cmath>
+
+bool ScreenSetup::tooTall(double lineHeight, double cardHeight) {
+    // Compared in single precision, as the sizes are kept.
+    if (!(cardHeight > 0)) return false;
+    return float(lineHeight) / float(cardHeight) > 0.05f;
+}
+
+ScreenSetup::Placement ScreenSetup::placement(double screenWidth, double screenHeight, int tpp, double taskL,
+                                              double taskT, double taskW, double taskH, double frameWidth,
+                                              double frameHeight, double cardWidth, double cardHeight) {
+    Placement p;
+    if (taskW > taskH) {  // a taskbar along the top or bottom edge
+        p.availableHeight = screenHeight - taskH * tpp;
+        p.availableWidth = screenWidth;
+    } else {
+        p.availableHeight = screenHeight;
+        p.availableWidth = screenWidth - taskW * tpp;
+    }
+    // Never larger than the card plus the frame, nor than the screen less the taskbar.
+    if (cardWidth + frameWidth < p.availableWidth) p.availableWidth = cardWidth + frameWidth;
+    if (p.availableHeight - frameHeight > cardHeight) p.availableHeight = cardHeight + frameHeight;
+    const double inset = (taskT > 0 || taskW > taskH) ? 0 : taskW * tpp;
+    p.left = (inset + screenWidth - p.availableWidth) / 2;
+    p.moveToLeftEdge = taskT == 0 && taskL > 0;
+    p.belowTopTaskbar = taskT == 0 && taskW > taskH;
+    p.top = taskH * tpp;
+    return p;
+}
 
 void ScreenSetup::run(int& step) {
+    MainControls& c = *w.ui;
     step = 600;
-    w.cardPicture->RestoreBackgroundPicture(true);
+    w.cardPicture->RestoreBackgroundPicture(false);
     const int tpp = w.scale.TwipsPerPixel;
-    w.scale.ScaleFactor = w.ui->P1->Width() / (tpp * 1198.0);
-    w.scale.MarkScale = w.scale.ScaleFactor;
-    w.scale.TextScale = w.scale.ScaleFactor;
-    step = 700;
+    const float scale = float(c.P1->Width()) / float(tpp * 1198);
+    w.scale.ScaleFactor = scale;
+    w.scale.TextScale = scale;
+    w.scale.MarkScale = scale;
     w.pens.PenBlack = 0;
     w.pens.PenRed = forms::RGB(195, 17, 25);
     w.pens.PenBlue = forms::RGB(62, 153, 206);
+
+    placeWindow(step);
+    fontSizes(step);
+}
+
+void ScreenSetup::placeWindow(int& step) {
+    step = 700;
+    MainControls& c = *w.ui;
+    const int tpp = w.scale.TwipsPerPixel;
+    double taskL = 0, taskT = 0, taskW = 0, taskH = 0;
+    w.view->GetTaskBarSize(taskL, taskT, taskW, taskH);
+    double screenW = 0, screenH = 0;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        screenW = double(screen->geometry().width()) * tpp;
+        screenH = double(screen->geometry().height()) * tpp;
+    }
+    // The client area is the window's surface; lay the window out first so that it has its size.
+    if (QLayout* l = w.QMainWindow::layout()) l->activate();
+    const QRect outer = w.frameGeometry();
+    const double frameH = double(outer.height() - w.form->height()) * tpp;
+    const double frameW = std::nearbyint(double(outer.width() - w.form->width()) * tpp);
+    c.P1->Move(0, 0);
+    const Placement p =
+        placement(screenW, screenH, tpp, taskL, taskT, taskW, taskH, frameW, frameH, c.P1->Width(), c.P1->Height());
+    // While printing re-lays the card the window keeps its place and size.
+    if (w.flags.Printing) return;
+
     step = 800;
-    if (!w.flags.Printing) w.resize(std::min(1280, w.ui->P1->width() + 40), 900);
+    // Outer size and position; the window system's decorations lie outside the widget's own geometry.
+    const int decoW = outer.width() - w.width();
+    const int decoH = outer.height() - w.height();
+    int leftPx = forms::toPx(p.left, tpp);
+    int topPx = outer.top();
+    if (p.moveToLeftEdge) leftPx = 0;
+    if (p.belowTopTaskbar) topPx = forms::toPx(p.top, tpp);
+    w.move(leftPx, topPx);
+    w.resize(std::max(1, forms::toPx(p.availableWidth, tpp) - decoW), std::max(1, forms::toPx(p.availableHeight, tpp) - decoH));
+}
+
+void ScreenSetup::fontSizes(int& step) {
+    MainControls& c = *w.ui;
+    ScaleState& s = w.scale;
+    const float scale = float(s.ScaleFactor);
+
+    step = 900;
+    float small = 11;
+    if (w.menu(QStringLiteral("mSmallerTextFont")).Checked())
+        small = 9.5f;
+    else if (w.menu(QStringLiteral("mLargerTextFont")).Checked())
+        small = 12.5f;
+    else if (w.menu(QStringLiteral("mBigTextFont")).Checked())
+        small = 14;
+    s.TextSizeSmall = scale * small;
+    s.TextSizeMedium = scale * 14.0f;
+    s.TextSizeLarge = scale * 18.0f;
+    s.SymbolSizeSmall = scale * 18.0f;
+    s.SymbolSizeMedium = scale * 22.0f;
+    s.SymbolSizeLarge = scale * 30.0f;
+
+    step = 1000;
+    // Every later user works with the sizes the fonts really take.
+    forms::Font& f = c.Testtext->font();
+    const auto realize = [&f](double& size) {
+        f.setSize(size);
+        size = float(f.Size);
+    };
+    f.setName(w.fonts.Normalfont);
+    realize(s.TextSizeSmall);
+    realize(s.TextSizeMedium);
+    realize(s.TextSizeLarge);
+    f.setName(w.fonts.Symfont);
+    realize(s.SymbolSizeSmall);
+    realize(s.SymbolSizeMedium);
+    realize(s.SymbolSizeLarge);
+
+    step = 1100;
+    f.setName(w.fonts.Normalfont);
+    f.setSize(s.TextSizeSmall);
+    if (tooTall(c.Testtext->TextHeight(QStringLiteral("|")), c.P1->Height())) {
+        platform::MsgBox(QStringLiteral("The text font (%1) needed by VEK is defective.  The program cannot run on this computer.")
+                             .arg(w.fonts.Normalfont),
+                         platform::vbExclamation | platform::vbOKOnly);
+        w.EndProgram(1);
+        throw forms::ProgramEnd{1};
+    }
+
+    step = 1200;
+    // The alternative is tried only when the narrow font is missing, the normal font only when both are.
+    f.setName(w.fonts.Narrowfont);
+    if (f.Name != w.fonts.Narrowfont) {
+        f.setName(w.fonts.AltNarrowfont);
+        if (f.Name != w.fonts.AltNarrowfont) f.setName(w.fonts.Normalfont);
+    }
+    f.setSize(s.TextSizeSmall);
+
+    step = 1250;
+    if (tooTall(c.Testtext->TextHeight(QStringLiteral("|")), c.P1->Height())) {
+        w.Traceit(QStringLiteral("Error in Initialize step 1250: the narrow text font is defective, using the normal text font instead"));
+        w.fonts.Narrowfont = w.fonts.Normalfont;
+    }
 }

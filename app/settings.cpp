@@ -1,28 +1,234 @@
 #include "app/settings.h"
 
 #include "app/mainwindow.h"
+#include "app/settingsfile.h"
+#include "app/tracelog.h"
+#include "card/palette.h"
+#include "card/view.h"
+#include "forms/twips.h"
+#include "platform/diagnostics.h"
 #include "platform/folders.h"
+#include "platform/printers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QScreen>
 
-// Until the full settings file: a header line is enough to mark the data folder as set up.
+namespace {
+
+const QString kSettingsFile = QString::fromLatin1(app::SettingsFileName);
+
+bool checked(const MainWindow& w, const char* item) { return w.menu(QString::fromLatin1(item)).Checked(); }
+void check(MainWindow& w, const char* item, bool on) { w.menu(QString::fromLatin1(item)).setChecked(on); }
+
+// A figure of /proc/meminfo in bytes (its lines read "Name:   1234 kB"); 0 when missing.
+quint64 meminfoBytes(const QString& meminfo, const QString& field) {
+    const QRegularExpression re(QStringLiteral("^%1:\\s*(\\d+)\\s*kB").arg(QRegularExpression::escape(field)),
+                                QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = re.match(meminfo);
+    return m.hasMatch() ? m.captured(1).toULongLong() * 1024 : 0;
+}
+
+QString readMeminfo() {
+    QFile f(QStringLiteral("/proc/meminfo"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+}  // namespace
+
+app::Settings Settings::options() const {
+    app::Settings s;
+    s.MyName = w.doc.MyName;
+    s.MyNumber = w.doc.MyNumber;
+    s.MMono = checked(w, "MMono");
+    s.MColor = checked(w, "MColor");
+    s.ZoomIndex = w.zoom.ZoomIndex;
+    s.MFitScreenWidth = checked(w, "MFitScreenWidth");
+    s.MFitScreenHeight = checked(w, "MFitScreenHeight");
+    s.mSmallerTextFont = checked(w, "mSmallerTextFont");
+    s.mNormalTextFont = checked(w, "mNormalTextFont");
+    s.mLargerTextFont = checked(w, "mLargerTextFont");
+    s.mBigTextFont = checked(w, "mBigTextFont");
+    s.mBold = checked(w, "mBold");
+    s.mPrintAlt = checked(w, "mPrintAlt");
+    s.PrintMethod = w.PrintMethod;
+    s.Myprinter.Devicename = w.Myprinter.Devicename;
+    s.Myprinter.PaperBin = w.Myprinter.PaperBin;
+    s.Normalfont = w.fonts.Normalfont;
+    s.Narrowfont = w.fonts.Narrowfont;
+    s.Symfont = w.fonts.Symfont;
+    s.Suitfont = w.fonts.Suitfont;
+    s.mFillIn = checked(w, "mFillIn");
+    s.ColorScheme = w.pens.ColorScheme;
+    s.TraceSetting = w.flags.TraceSetting;
+    return s;
+}
+
+app::SettingsEnvironment Settings::environment() {
+    app::SettingsEnvironment e;
+    e.AppVersionText = w.version.AppVersionText;
+
+    // The runtime's printer starts as the default printer.
+    if (w.Printer.DeviceName.isEmpty())
+        w.Printer.DeviceName = w.Myprinter.Devicename.isEmpty() ? platform::defaultPrinterName() : w.Myprinter.Devicename;
+    const PrinterRecord& my = w.Myprinter;
+    app::PrinterFacts& p = e.printer;
+    p.DeviceName = w.Printer.DeviceName;
+    p.PaperBin = w.Printer.PaperBin;
+    p.ColorMode = w.Printer.ColorMode;
+    if (p.DeviceName == my.Devicename && my.PixPerInchx > 0 && my.PixPerInchy > 0) {
+        // The measurements taken of this printer at start-up or printer set-up.
+        p.hdc = my.hdc;
+        p.TwipsX = float(1440.0 / my.PixPerInchx);
+        p.ScaleWidth = float(my.PageWidthInches * 1440.0);
+        p.ScaleHeight = float(my.PageHeightInches * 1440.0);
+        p.Width = long((my.PageWidthInches + 2 * my.OffsetX / my.PixPerInchx) * 1440.0 + 0.5);
+        p.Height = long((my.PageHeightInches + 2 * my.OffsetY / my.PixPerInchy) * 1440.0 + 0.5);
+    }
+
+    e.Myprinter.Devicename = my.Devicename;
+    e.Myprinter.hdc = my.hdc;
+    e.Myprinter.BitsPerPixel = my.BitsPerPixel;
+    e.Myprinter.PageHeightInches = float(my.PageHeightInches);
+    e.Myprinter.PageWidthInches = float(my.PageWidthInches);
+    e.Myprinter.PixPerInchx = long(my.PixPerInchx);
+    e.Myprinter.PaperBin = my.PaperBin;
+
+    e.WinVer = w.trace->WinVer();
+    e.TwipsPerPixel = w.scale.TwipsPerPixel;
+    const int actual = forms::screenTwipsPerPixelX();
+    e.actualTwipsX = float(actual);
+    e.actualTwipsY = float(actual);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        e.screenWidthTwips = double(screen->geometry().width()) * actual;
+        e.screenHeightTwips = double(screen->geometry().height()) * actual;
+    }
+    e.applicationPath = w.paths.ProgramFolder.isEmpty() ? platform::programFolder() : w.paths.ProgramFolder;
+    e.DataFolder = w.paths.DataFolder;
+    e.currentPath = QDir::currentPath();
+
+    const QString meminfo = readMeminfo();
+    e.physicalMemoryBytes = meminfoBytes(meminfo, QStringLiteral("MemTotal"));
+    e.commitLimitBytes = meminfoBytes(meminfo, QStringLiteral("CommitLimit"));
+    QString load = platform::memoryLoadText(meminfo);  // "NN%"
+    load.chop(1);
+    e.memoryLoad = load.toInt();
+    long peak = 0;
+    const long current = w.trace->GetMemoryUsage(peak);
+    e.workingSetBytes = quint64(std::max(0L, current));
+    e.peakWorkingSetBytes = quint64(std::max(0L, peak));
+    return e;
+}
+
 void Settings::IniWrite() {
-    trapped(w, QStringLiteral("IniWrite"), [&] {
-        w.Traceit(QStringLiteral("IniWrite"));
+    w.Traceit(QStringLiteral("IniWrite"));
+    try {
         platform::setCurrentDirectory(w.paths.DataFolder);
-        QFile f(QStringLiteral("VEK.Ini"));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(QStringLiteral("' VEK settings\r\n'Program version: %1\r\n").arg(w.version.AppVersionText).toLatin1());
-    });
+        const app::Settings s = options();
+        const app::SettingsEnvironment env = environment();
+        QString why;
+        // Written whole through a temporary file: a failed write keeps the previous file.
+        if (!app::writeSettingsFile(w.paths.DataFolder + QLatin1Char('/') + kSettingsFile, s, env, &why))
+            platform::raise(platform::ErrPathFile, why.isEmpty() ? QStringLiteral("Path/File access error") : why);
+    } catch (const platform::RuntimeError& e) {
+        w.Traceit(QStringLiteral("Error in IniWrite %1, %2").arg(e.number()).arg(e.description()));
+    } catch (const std::exception& e) {
+        w.Traceit(QStringLiteral("Error in IniWrite 0, %1").arg(QString::fromLocal8Bit(e.what())));
+    }
 }
 
 bool Settings::IniRead(int& step) {
     step = 200;
     platform::setCurrentDirectory(w.paths.DataFolder);
-    if (!QFile::exists(QStringLiteral("VEK.Ini"))) {
-        step = 500;
-        return false;
+    app::Settings s = options();
+    app::SettingsReadContext ctx;
+    ctx.CustomSchemeIndex = w.pens.CustomSchemeIndex;
+    ctx.fontTest = [this](const QString& name) {
+        // Taken only when the measuring box reports exactly this name back; the box keeps the last name tried.
+        forms::Font& f = w.ui->Testtext->font();
+        f.setName(name);
+        return f.Name == name;
+    };
+    const QString openedLine = QStringLiteral("Initialize step 310: %1 opened successfully in %2").arg(kSettingsFile, w.paths.DataFolder);
+    app::SettingsReadResult result;
+    try {
+        result = app::readSettingsFile(kSettingsFile, s, ctx);
+    } catch (const app::StepError& e) {
+        step = e.step();
+        if (step >= 310) w.Traceit(openedLine);
+        throw;
     }
-    step = 400;
-    return true;
+    if (result.fileMissing) {
+        step = 490;
+        w.Traceit(QStringLiteral("Initialize step 490: %1 not found in %2").arg(kSettingsFile, w.paths.DataFolder));
+        step = 500;
+    } else {
+        step = 310;
+        w.Traceit(openedLine);
+        w.version.FileVersion = result.FileVersion;
+        apply(s);
+        if (result.TraceAll) {
+            w.flags.TraceSetting = true;
+            w.flags.TraceAll = true;
+        }
+        // The handlers the file's lines call, in file order; while Initializing they only compute.
+        for (const app::SettingsHandlerCall& call : result.calls) {
+            switch (call.handler) {
+                case app::SettingsHandlerCall::FitScreenWidth: w.view->MFitScreenWidth_Click(); break;
+                case app::SettingsHandlerCall::FitScreenHeight: w.view->MFitScreenHeight_Click(); break;
+                case app::SettingsHandlerCall::ColorScheme:
+                    w.pens.ColorScheme = call.colorScheme;
+                    w.colors->mColorScheme_Click(call.index);
+                    break;
+            }
+        }
+        step = 400;
+    }
+    step = 550;
+    if (result.printerSelection) selectPrinter();
+    return !result.fileMissing;
+}
+
+void Settings::apply(const app::Settings& s) {
+    w.doc.MyName = s.MyName;
+    w.doc.MyNumber = s.MyNumber;
+    check(w, "MMono", s.MMono);
+    check(w, "MColor", s.MColor);
+    w.zoom.ZoomIndex = s.ZoomIndex;
+    check(w, "MFitScreenWidth", s.MFitScreenWidth);
+    check(w, "MFitScreenHeight", s.MFitScreenHeight);
+    check(w, "mSmallerTextFont", s.mSmallerTextFont);
+    check(w, "mNormalTextFont", s.mNormalTextFont);
+    check(w, "mLargerTextFont", s.mLargerTextFont);
+    check(w, "mBigTextFont", s.mBigTextFont);
+    check(w, "mBold", s.mBold);
+    check(w, "mPrintAlt", s.mPrintAlt);
+    w.PrintMethod = s.PrintMethod;
+    w.Myprinter.Devicename = s.Myprinter.Devicename;
+    w.Myprinter.PaperBin = s.Myprinter.PaperBin;
+    w.fonts.Normalfont = s.Normalfont;
+    w.fonts.Narrowfont = s.Narrowfont;
+    w.fonts.Suitfont = s.Suitfont;
+    check(w, "mFillIn", s.mFillIn);
+    w.pens.ColorScheme = s.ColorScheme;
+}
+
+void Settings::selectPrinter() {
+    const QString wanted = w.Myprinter.Devicename;
+    if (!platform::printerNames().contains(wanted)) return;  // no match keeps the current printer
+    w.Printer.DeviceName = wanted;
+    if (w.Myprinter.PaperBin <= 0) return;
+    w.Printer.PaperBin = w.Myprinter.PaperBin;
+    w.Printer.ColorMode = 2;
+    QPrinter printer(QPrinter::HighResolution);
+    bool colour = false;
+    if (platform::setupPrinter(printer, wanted)) {
+        printer.setColorMode(QPrinter::Color);
+        colour = platform::printerCaps(printer).bitsPerPixel == 24;
+    }
+    if (!colour) w.Printer.ColorMode = 1;
+    w.Myprinter.BitsPerPixel = colour ? 24 : 8;
 }

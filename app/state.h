@@ -14,6 +14,7 @@ struct FrameFlags {
     bool TraceAll = false;
     bool WheelHooked = false;
     bool FirstStart = false;  // no settings file at start-up
+    bool TraceSetting = false;  // the persisted trace option ("Trace=" of the settings file)
 };
 
 struct Folders {
@@ -60,6 +61,14 @@ struct PrinterRecord {
     int BitsPerPixel = 0;
     QString Devicename;
     int PaperBin = 0;
+};
+
+// The forms runtime's current printer (its printer object): the default printer until the settings
+// file or the printer set-up chooses another.
+struct RuntimePrinter {
+    QString DeviceName;
+    int PaperBin = 0;
+    int ColorMode = 0;  // 1 monochrome, 2 colour, 0 not set
 };
 
 struct PenState {

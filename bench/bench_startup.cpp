@@ -1,5 +1,6 @@
 // Times start-up: from constructing the main window to the window shown and painted.
 // Prints the median of several runs; the first (a first start, which installs the files) is reported apart.
+#include "bench_window.h"
 #include "app/frame.h"
 #include "app/mainwindow.h"
 #include "forms/events.h"
@@ -32,9 +33,8 @@ double startOnce() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
+    bench::useHome(home);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(vek);
     platform::ScriptedPrompts prompts;  // no box may wait for a person

@@ -4,37 +4,53 @@
 #include "forms/picturebox.h"
 #include "platform/errors.h"
 
+#include <QBitmap>
 #include <QPainter>
+#include <QRegion>
 
 void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, double scale, bool plain, bool force) {
-    trapped(w, QStringLiteral("SetImageSize"), [&] {
-        w.Traceit(QStringLiteral("SetImageSize %1").arg(scale));
-        if (scale < 0.2 || scale > 1.0) scale = 0.5;
+    const QString factorText = QString::number(float(scale), 'g', 7);
+    try {
+        w.Traceit(QStringLiteral("SetImageSize %1, %2, %3").arg(factorText).arg(plain ? 1 : 0).arg(force ? 1 : 0));
+        // Stretching the whole card is the expensive part of a re-layout: skipped when nothing changed.
         if (!force && scale == lastScale_) return;
         lastScale_ = scale;
-        const bool wasVisible = dest.isVisible();
+        if (lastScale_ < 0.2 || lastScale_ > 1.0) lastScale_ = 0.5;
+        const double f = lastScale_;
+        // Its own visibility, not its window's: a card drawn before the window shows stays shown.
+        const bool wasVisible = !dest.isHidden();
         dest.setVisible(false);
-        const QImage& blank = src.Picture();
-        const QSize size(qMax(1, int(blank.width() * scale + 0.5)), qMax(1, int(blank.height() * scale + 0.5)));
-        // A white strip of 15 scaled pixels below the card.
-        const int strip = int(scale * 15 + 0.5);
-        QImage out(size.width(), size.height() + strip, QImage::Format_RGB32);
-        out.fill(Qt::white);
-        {
-            QPainter p(&out);
-            p.drawImage(0, 0, blank.scaled(size, Qt::IgnoreAspectRatio,
-                                           plain ? Qt::FastTransformation : Qt::SmoothTransformation));
-        }
         dest.clearPicture();
-        dest.resize(out.size());
-        dest.setPicture(out);
+        const QImage& blank = src.Picture().isNull() ? src.Image() : src.Picture();
+        dest.Move(dest.Left(), dest.Top(), src.Width() * f, src.Height() * f);
+        // Smoothed down to the factor, as the halftone stretch did; into the surface, not the picture.
+        const QSize size(qMax(1, qRound(blank.width() * f)), qMax(1, qRound(blank.height() * f)));
+        const QImage scaled = blank.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        {
+            QPainter p(&dest.Image());
+            p.drawImage(0, 0, scaled);
+        }
+        // A white strip below the card: the factor as asked for, times 15 pixels.
+        const double strip = w.scale.TwipsPerPixel * scale * 15;
+        const double height = dest.Height() + strip;
+        dest.Move(dest.Left(), dest.Top(), dest.Width(), height);
+        dest.FillRect(0, height - strip, dest.Width(), strip, forms::vbWhite);
         dest.setVisible(wasVisible);
-    });
+        w.Traceit(QStringLiteral("SetImageSize results: %1, %2, %3, %4, %5")
+                      .arg(4)
+                      .arg(1)
+                      .arg(scaled.isNull() ? 0 : 1)
+                      .arg(dest.Height())
+                      .arg(strip));
+    } catch (const platform::RuntimeError& e) {
+        w.Traceit(QStringLiteral("Error in SetImageSize %1, %2, %3").arg(factorText).arg(e.number()).arg(e.description()));
+    }
 }
 
 int CardPicture::RestoreBackgroundPicture(bool force) {
     trapped(w, QStringLiteral("RestoreBackgroundPicture"), [&] {
-        w.Traceit(QStringLiteral("RestoreBackgroundPicture"));
+        w.Traceit(QStringLiteral("RestoreBackgroundPicture %1").arg(force ? 1 : 0));
+        // The check marks alone decide which factor is in force.
         const bool fit = w.menu(QStringLiteral("MFitScreenWidth")).Checked() || w.menu(QStringLiteral("MFitScreenHeight")).Checked();
         const double factor = fit ? w.zoom.ZoomFactors[0] : w.zoom.ZoomFactors[w.zoom.ZoomIndex];
         SetImageSize(*w.ui->P1, *w.ui->PBase, factor, false, force);
@@ -45,35 +61,71 @@ int CardPicture::RestoreBackgroundPicture(bool force) {
 int CardPicture::CreateBG(forms::PictureBox& pattern, double scale, double top) {
     try {
         w.Traceit(QStringLiteral("CreateBG"));
-        double s = scale < 0.05 || scale > 10 ? 1 : scale;
-        double t = top < 0 || top > w.form->Height() ? 0 : top;
+        forms::PictureBox& win = *w.form;
+        const double tpp = w.scale.TwipsPerPixel;
+        const double outerWidth = w.frameGeometry().width() * tpp;
+        const double outerHeight = w.frameGeometry().height() * tpp;
+        const double s = scale < 0.05 || scale > 10 ? 1 : scale;
+        const double t = top < 0 || top > outerHeight ? 0 : top;
         const double tw = pattern.Width(), th = pattern.Height();
-        if (tw > 0 && th > 0 && !pattern.Picture().isNull()) {
-            for (double x = 0; x < w.form->Width(); x += tw * s)
-                for (double y = 0; y < w.form->Height() - t; y += th * s)
-                    w.form->PaintPicture(pattern.Picture(), x, y + t, tw * s, th * s, false);
+        const QImage& tile = pattern.Picture();
+        // Tiles are copied pixel for pixel; those past the edge are clipped.
+        if (tw > 0 && th > 0 && !tile.isNull()) {
+            for (double x = 0; x <= outerWidth; x += tw * s)
+                for (double y = 0; y <= outerHeight - t; y += th * s) win.PaintPicture(tile, x, y + t, tw * s, th * s, false);
         }
-        forms::Font f = w.form->font();
-        f.setName(QStringLiteral("Arial"));
+        forms::Font& f = win.font();
         f.setSize(8);
         f.Bold = true;
-        w.form->setFont(f);
-        const int tpp = w.scale.TwipsPerPixel;
-        w.form->CurrentX = 2 * tpp;
-        w.form->CurrentY = w.form->Height() - w.form->TextHeight(QStringLiteral("|")) - 2 * tpp;
-        w.form->Print(w.version.AppVersionText);
+        win.CurrentX = 2 * tpp;
+        win.CurrentY = win.ScaleHeight() - win.TextHeight(QStringLiteral("|")) - 2 * tpp;
+        win.Print(w.version.AppVersionText);
     } catch (const platform::RuntimeError& e) {
         w.Traceit(QStringLiteral("Error in CreateBG %1, %2").arg(e.number()).arg(e.description()));
+    } catch (const std::exception& e) {
+        w.Traceit(QStringLiteral("Error in CreateBG %1, %2").arg(0).arg(QString::fromLocal8Bit(e.what())));
     }
     return 0;
 }
 
-void CardPicture::MakeObjRounded(QWidget& obj, long radius, long color, long borderWidth) {
+QRegion CardPicture::roundedRegion(int width, int height, int radius) {
+    if (width <= 0 || height <= 0) return QRegion();
+    QBitmap shape(width, height);
+    shape.fill(Qt::color0);
+    QPainter p(&shape);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::color1);
+    // The radius names the corner ellipse's width and height.
+    p.drawRoundedRect(QRect(0, 0, width, height), radius / 2.0, radius / 2.0);
+    p.end();
+    return QRegion(shape);
+}
+
+QRegion CardPicture::frameBand(const QRegion& region, int borderWidth) {
+    if (borderWidth <= 0) return QRegion();
+    // What stays inside when the outline moves borderWidth pixels in from every side.
+    const QRegion inner = region.translated(borderWidth, 0) & region.translated(-borderWidth, 0) &
+                          region.translated(0, borderWidth) & region.translated(0, -borderWidth);
+    return region - inner;
+}
+
+void CardPicture::MakeObjRounded(forms::PictureBox& obj, long radius, long color, long borderWidth, const QImage* pattern) {
     trapped(w, QStringLiteral("MakeObjRounded"), [&] {
         w.Traceit(QStringLiteral("MakeObjRounded"));
-        (void)obj;
-        (void)radius;
-        (void)color;
-        (void)borderWidth;
+        const QRegion region = roundedRegion(obj.width(), obj.height(), int(radius));
+        const bool patterned = pattern && !pattern->isNull();
+        if (borderWidth > 0) {
+            const QRegion band = frameBand(region, int(borderWidth));
+            QPainter p(&obj.Image());
+            p.setClipRegion(band);
+            if (patterned)
+                p.fillRect(obj.Image().rect(), QBrush(*pattern));
+            else
+                p.fillRect(obj.Image().rect(), forms::toQColor(color));
+            p.end();
+        }
+        obj.setMask(region);
+        obj.update();
     });
 }

@@ -1,14 +1,366 @@
 #include "card/marks.h"
 
 #include "app/mainwindow.h"
+#include "card/view.h"
+#include "files/cardfiles.h"
+#include "platform/input.h"
+#include "platform/wait.h"
 
-void Marks::P1_MouseDown(const forms::MouseArgs&) {}
-void Marks::P1_MouseMove(const forms::MouseArgs&) {}
-void Marks::P1_MouseUp(const forms::MouseArgs&) {}
-void Marks::AMark_Click(int index) { w.Traceit(QStringLiteral("AMark_Click %1").arg(index)); }
-void Marks::AMark_MouseDown(int, const forms::MouseArgs&) {}
-void Marks::AMark_MouseMove(int, const forms::MouseArgs&) {}
-void Marks::AMark_MouseUp(int, const forms::MouseArgs&) {}
-void Marks::TabToMark(int) {}
-void Marks::FlashFocus(int) {}
-void Marks::CheckOnScreen(int) {}
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPixmap>
+#include <QScreen>
+#include <cmath>
+
+namespace {
+
+constexpr int kMarkTabBase = 1000;
+
+QString bits(const forms::MouseArgs& a) {
+    return QStringLiteral(" B=%1 S=%2 X=%3 Y=%4").arg(a.Button).arg(a.Shift).arg(Marks::num(a.X), Marks::num(a.Y));
+}
+
+// Whole numbers from the focus arithmetic: the nearest integer, halves to the even neighbour.
+double roundEven(double v) { return std::nearbyint(v); }
+
+}  // namespace
+
+QString Marks::num(double v) {
+    QLocale loc = QLocale::system();
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc.toString(v, 'g', 7);
+}
+
+QString Marks::CoordText(int number, const forms::Label& f) {
+    return QStringLiteral("%1: (%2,%3) - (%4,%5)  [%6*%7]")
+        .arg(number)
+        .arg(num(f.Left()), num(f.Top()), num(f.Left() + f.Width()), num(f.Top() + f.Height()), num(f.Width()),
+             num(f.Height()));
+}
+
+QCursor Marks::dragPointer() {
+    static const QPixmap hand(QStringLiteral(":/hand.png"));
+    if (hand.isNull()) return QCursor(Qt::OpenHandCursor);
+    return QCursor(hand, 16, 14);
+}
+
+int Marks::hitTestMarks() const {
+    const double m = 5.0 * w.scale.TwipsPerPixel;
+    const double x = w.focus.DragX, y = w.focus.DragY;
+    forms::LabelArray& marks = *w.ui->AMark;
+    for (int i : marks.indexes()) {
+        if (i < 1) continue;  // the hidden template is never a field
+        const forms::Label& k = marks(i);
+        // No margin on the left edge; five pixels inside the other three.
+        if (k.Left() < x && x + m < k.Left() + k.Width() && y - m > k.Top() && y + m < k.Top() + k.Height()) return i;
+    }
+    return 0;
+}
+
+void Marks::P1_MouseDown(const forms::MouseArgs& a) {
+    trapped(w, QStringLiteral("P1_MouseDown"), [&] {
+        w.Traceit(QStringLiteral("P1_MouseDown") + bits(a));
+        if (w.designMode()) return;  // the layout designer's presses
+        if (a.Button != 1) return;
+        FocusState& f = w.focus;
+        // The hover point, not this press: the press is tested where the pointer was last seen.
+        if (const int i = hitTestMarks()) {
+            f.DragX = a.X;
+            f.DragY = a.Y;
+            f.LastButton = 1;
+            f.MarkHit = true;
+            const forms::Label& k = (*w.ui->AMark)(i);
+            w.Traceit(QStringLiteral("  P1_MouseDown Amark(%1) at %2, %3, %4, %5")
+                          .arg(i)
+                          .arg(num(k.Left()), num(k.Top()), num(k.Width()), num(k.Height())));
+        }
+        if (!f.MarkHit) w.ui->P1->setCursor(dragPointer());
+    });
+}
+
+void Marks::P1_MouseMove(const forms::MouseArgs& a) {
+    trapped(w, QStringLiteral("P1_MouseMove"), [&] {
+        FocusState& f = w.focus;
+        if (a.Button != 1 || f.MarkHit) {
+            f.DragX = a.X;
+            f.DragY = a.Y;
+        } else if (f.LastButton == a.Button) {
+            // The grabbed point of the card stays under the pointer; the card may go anywhere.
+            forms::PictureBox& card = *w.ui->P1;
+            card.setCursor(dragPointer());
+            card.Move(card.Left() + a.X - f.DragX, card.Top() + a.Y - f.DragY);
+        }
+        // The first move of a left drag only arms it.
+        f.LastButton = a.Button;
+    });
+}
+
+void Marks::P1_MouseUp(const forms::MouseArgs& a) {
+    trapped(w, QStringLiteral("P1_MouseUp"), [&] {
+        w.Traceit(QStringLiteral("P1_MouseUp") + bits(a));
+        w.ui->P1->unsetCursor();
+        w.focus.MarkHit = false;
+    });
+}
+
+void Marks::P1_Click() {
+    trapped(w, QStringLiteral("P1_Click"), [&] {
+        FocusState& f = w.focus;
+        w.Traceit(QStringLiteral("P1_Click %1, %2").arg(num(f.DragX), num(f.DragY)));
+        if (!w.ui->THelp->isHidden()) {
+            w.ui->THelp->hide();
+            return;
+        }
+        if (f.LastButton != 1 || w.designMode()) return;
+        const int i = hitTestMarks();
+        if (i == 0) return;
+        forms::Label& k = (*w.ui->AMark)(i);
+        k.setVisible(true);
+        f.CursorPos = platform::cursorPos();
+        f.MouseFollow = true;
+        f.CursorTargetX = f.CursorPos.x();
+        f.CursorTargetY = f.CursorPos.y();
+        f.FocusId = kMarkTabBase + i;
+        w.Traceit(QStringLiteral("  P1_Click AMark(%1)%2, %3, %4, %5; Cursor: %6, %7, %8")
+                      .arg(i)
+                      .arg(num(k.Left()), num(k.Top()), num(k.Width()), num(k.Height()))
+                      .arg(f.CursorTargetX)
+                      .arg(f.CursorTargetY)
+                      .arg(f.FocusId));
+        w.files->SetMod();
+        k.ZOrder(0);
+    });
+}
+
+void Marks::AMark_Click(int index) {
+    trapped(w, QStringLiteral("AMark_Click"), [&] {
+        w.Traceit(QStringLiteral("Amark_Click (%1)").arg(index));
+        FocusState& f = w.focus;
+        forms::Label& k = (*w.ui->AMark)(index);
+        if (!w.designMode() && f.LastButton == 1) {
+            k.setVisible(!k.Visible());
+            f.CursorPos = platform::cursorPos();
+            f.MouseFollow = true;
+            f.CursorTargetX = f.CursorPos.x();
+            f.CursorTargetY = f.CursorPos.y();
+            f.FocusId = index + kMarkTabBase;
+            if (w.flags.TraceAll)
+                w.Traceit(QStringLiteral("  AMark_Click AMark(%1)%2, %3, %4, %5; Cursor: %6, %7, %8")
+                              .arg(index)
+                              .arg(num(k.Left()), num(k.Top()), num(k.Width()), num(k.Height()))
+                              .arg(f.CursorTargetX)
+                              .arg(f.CursorTargetY)
+                              .arg(f.FocusId));
+            w.files->SetMod();
+        } else {
+            w.menu(QStringLiteral("MCoord")).setCaption(CoordText(index, k));
+        }
+    });
+}
+
+void Marks::AMark_MouseDown(int index, const forms::MouseArgs& a) {
+    trapped(w, QStringLiteral("AMark_MouseDown"), [&] {
+        w.Traceit(QStringLiteral("Amark_MouseDown ix=%1").arg(index) + bits(a));
+        FocusState& f = w.focus;
+        f.LastButton = a.Button;
+        if (!w.designMode()) return;
+        forms::Label& k = (*w.ui->AMark)(index);
+        if (!w.menu(QStringLiteral("MSetTabs")).Checked()) {
+            f.DragX = a.X;
+            f.DragY = a.Y;
+            f.DragLeft = k.Left();
+            f.DragTop = k.Top();
+            w.menu(QStringLiteral("MCoord")).setCaption(CoordText(index, k));
+            k.ZOrder(0);
+            if (a.Button == 1) {
+                UndoRecord& u = w.undo;
+                u.UndoIsMove = true;
+                u.UndoIndex = index;
+                u.UndoIsText = false;
+                u.UndoLeft = k.Left();
+                u.UndoTop = k.Top();
+                u.UndoWidth = k.Width();
+                u.UndoHeight = k.Height();
+            } else if (a.Button == 2) {
+                for (int i = 1; i <= 3; ++i) w.menu(QStringLiteral("mpopDesignColor"), i).setChecked(false);
+                w.designSel.PopupIndex = index;
+                w.designSel.PopupKind = 1;
+                const long c = k.ForeColor();
+                const int item = c == w.pens.PenBlack ? 1 : c == w.pens.PenRed ? 2 : c == w.pens.PenBlue ? 3 : 0;
+                if (item) w.menu(QStringLiteral("mpopDesignColor"), item).setChecked(true);
+                w.menu.popup(QStringLiteral("mpopDesign"), platform::cursorPos());
+            } else {
+                w.undo.UndoIsMove = false;
+            }
+        } else {
+            // Tab-sequence recording: the previous item leads to this mark.
+            DesignSelection& d = w.designSel;
+            const int id = index + kMarkTabBase;
+            if (d.TabLast == 0) {
+                d.TabLast = id;
+            } else {
+                std::vector<int>& seq = w.layout.TabSequence;
+                if (int(seq.size()) <= d.TabLast) seq.resize(d.TabLast + 1, 0);
+                seq[d.TabLast] = id;
+                d.TabLast = id;
+                w.layout.LayoutChanged = true;
+            }
+            FlashFocus(d.TabLast);
+        }
+        f.LastButton = 0;
+    });
+}
+
+void Marks::AMark_MouseMove(int index, const forms::MouseArgs& a) {
+    trapped(w, QStringLiteral("AMark_MouseMove"), [&] {
+        if (!w.designMode()) return;
+        w.setCursor(Qt::ArrowCursor);
+        if (a.Button != 1 || w.menu(QStringLiteral("MSetTabs")).Checked()) return;
+        FocusState& f = w.focus;
+        forms::Label& k = (*w.ui->AMark)(index);
+        // X and Y are relative to the mark, which moves with each step.
+        const double left = f.DragLeft + a.X - f.DragX;
+        const double top = f.DragTop + a.Y - f.DragY;
+        if (left == k.Left() && top == k.Top()) return;
+        w.layout.LayoutChanged = true;
+        k.Move(left, top);
+        f.DragLeft = k.Left();
+        f.DragTop = k.Top();
+        w.menu(QStringLiteral("MCoord")).setCaption(CoordText(index, k));
+    });
+}
+
+void Marks::AMark_MouseUp(int index, const forms::MouseArgs& a) {
+    trapped(w, QStringLiteral("AMark_MouseUp"), [&] {
+        w.Traceit(QStringLiteral("Amark_MouseUp ix=%1").arg(index) + bits(a));
+        if (!w.designMode()) return;
+        FocusState& f = w.focus;
+        f.DragX = f.DragY = f.DragLeft = f.DragTop = 0;
+    });
+}
+
+Marks::WindowTwips Marks::windowTwips() const {
+    const double tpp = w.scale.TwipsPerPixel;
+    const QRect outer = w.frameGeometry();
+    return {outer.x() * tpp, outer.y() * tpp, outer.width() * tpp, outer.height() * tpp, w.form->width() * tpp,
+            w.form->height() * tpp};
+}
+
+void Marks::TabToMark(int tabId) {
+    trapped(w, QStringLiteral("TabToMark"), [&] {
+        const int i = tabId - kMarkTabBase;
+        {
+            const forms::Label& k = (*w.ui->AMark)(i);
+            w.Traceit(QStringLiteral("TabToMark (%1) at %2, %3, %4, %5")
+                          .arg(tabId)
+                          .arg(num(k.Left()), num(k.Top()), num(k.Width()), num(k.Height())));
+        }
+        CheckOnScreen(tabId);  // scroll first, so that the pointer goes where the mark now is
+        const forms::Label& k = (*w.ui->AMark)(i);
+        const WindowTwips win = windowTwips();
+        const forms::PictureBox& card = *w.ui->P1;
+        const int tpp = w.scale.TwipsPerPixel;
+        const int x = int(roundEven(
+            (win.width - win.scaleWidth + win.left + card.Left() + k.Left() + k.Width() / 3) / tpp));
+        const int y = int(roundEven(
+            (win.height - win.scaleHeight + win.top + card.Top() + k.Top() + k.Height() / 3) / tpp));
+        FocusState& f = w.focus;
+        f.MouseFollow = true;
+        f.CursorTargetX = x;
+        f.CursorTargetY = y;
+        f.FocusId = tabId;
+        w.Traceit(QStringLiteral("  TabToMark (%1) Cursor at %2, %3").arg(tabId).arg(x).arg(y));
+        platform::setCursorPos(QPoint(x, y));
+        FlashFocus(tabId);
+        w.ui->P1->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void Marks::FlashFocus(int tabId) {
+    trapped(w, QStringLiteral("FlashFocus"), [&] {
+        w.Traceit(QStringLiteral("FlashFocus %1").arg(tabId));
+        if (tabId >= 1 && tabId < kMarkTabBase) {
+            CheckOnScreen(tabId);
+            {
+                forms::Label& t = (*w.ui->AText)(tabId);
+                t.setBackStyle(1);
+                t.setBackColor(forms::RGB(255, 255, 160));
+            }
+            MainWindow::DoEvents();
+            platform::Wait(100);
+            // Looked up again: a handler that ran during the wait may have rebuilt the fields.
+            forms::Label& t = (*w.ui->AText)(tabId);
+            t.setBackColor(forms::vbWhite);
+            t.setBackStyle(0);
+            const WindowTwips win = windowTwips();
+            const forms::PictureBox& card = *w.ui->P1;
+            const int tpp = w.scale.TwipsPerPixel;
+            const int x = int(roundEven((win.width - win.scaleWidth + win.left + card.Left() + t.Left()) / tpp));
+            const int y = int(roundEven((win.height - win.scaleHeight + win.top + card.Top() + t.Top()) / tpp));
+            platform::setCursorPos(QPoint(x, y));
+            w.focus.MouseFollow = false;
+        } else if (tabId >= kMarkTabBase) {
+            if (!w.designMode()) return;
+            const int i = tabId - kMarkTabBase;
+            for (int pass = 0; pass < 2; ++pass) {
+                forms::Label& k = (*w.ui->AMark)(i);
+                k.setVisible(!k.Visible());
+                platform::Wait(100);
+            }
+        }
+    });
+}
+
+void Marks::CheckOnScreen(int tabId) {
+    trapped(w, QStringLiteral("CheckOnScreen"), [&] {
+        w.Traceit(QStringLiteral("CheckOnScreen %1").arg(tabId));
+        double barLeft = 0, barTop = 0, barWidth = 0, barHeight = 0;
+        w.view->GetTaskBarSize(barLeft, barTop, barWidth, barHeight);
+        const WindowTwips win = windowTwips();
+        forms::PictureBox& card = *w.ui->P1;
+        const double frameX = win.width - win.scaleWidth + win.left + card.Left();
+        const double frameY = win.height - win.scaleHeight + win.top + card.Top();
+        double x, y, mx, my;
+        if (tabId < kMarkTabBase) {
+            const forms::Label& t = (*w.ui->AText)(tabId);
+            x = frameX + t.Left();
+            y = frameY + t.Top() + t.Height() / 2;
+            mx = t.Width() / 4;
+            my = t.Height();
+        } else {
+            const forms::Label& k = (*w.ui->AMark)(tabId - kMarkTabBase);
+            x = frameX + k.Left() + k.Width() / 3;
+            y = frameY + k.Top() + k.Height() / 3;
+            mx = k.Width() * 2;
+            my = k.Height();
+        }
+        x = roundEven(x);
+        y = roundEven(y);
+        const double tpp = w.scale.TwipsPerPixel;
+        const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+        const double screenW = screen ? screen->geometry().width() * tpp : 0;
+        const double screenH = screen ? screen->geometry().height() * tpp : 0;
+        const double l = win.left >= 0 ? win.left : 0;
+        double r = win.left + win.scaleWidth;
+        if (r >= screenW) r = screenW - (barTop == 0 ? barWidth * tpp : 0);  // a side or top taskbar
+        const double topEdge = win.top + (win.height - win.scaleHeight);
+        const double t = topEdge >= 0 ? topEdge : 0;
+        double b = win.top + win.scaleHeight;
+        if (b >= screenH) b = screenH - (barTop > 0 ? barHeight * tpp : 0);  // a bottom taskbar
+        double nx = roundEven(card.Left()), ny = roundEven(card.Top());
+        if (x < l)
+            nx = nx + std::abs(l - x) + mx;
+        else if (x > r)
+            nx = nx - std::abs(r - x) - mx;
+        if (y < t)
+            ny = ny + std::abs(t - y) + 2 * my;
+        else if (y > b)
+            ny = ny - std::abs(b - y) - 2 * my;
+        nx = roundEven(nx);
+        ny = roundEven(ny);
+        if (w.flags.TraceAll)
+            w.Traceit(QStringLiteral("  CheckOnScreen results: P1 was: %1, %2 ... is: %3, %4")
+                          .arg(num(card.Left()), num(card.Top()), num(nx), num(ny)));
+        if (nx != card.Left() || ny != card.Top()) card.Move(nx, ny);
+    });
+}

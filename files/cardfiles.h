@@ -20,4 +20,5 @@ public:
 
 private:
     MainWindow& w;
+    bool writeFailed_ = false;  // the last card write failed (and the user was told)
 };

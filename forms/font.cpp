@@ -3,7 +3,6 @@
 #include "forms/twips.h"
 
 #include <QFontInfo>
-#include <QHash>
 #include <cmath>
 
 namespace forms {
@@ -24,19 +23,27 @@ bool isSymbolFace(const QString& name) {
 
 QString realizedFace(const QString& requested) {
     if (requested.isEmpty()) return QStringLiteral("Arial");
-    if (isSymbolFace(requested)) return requested;  // drawn through the glyph map
-    static const QHash<QString, QString> standIns = {
-        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("arial narrow"), QStringLiteral("Liberation Sans Narrow")},
-        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+    // The face reads back in its own spelling, as the font system names it.
+    if (requested.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0) return QStringLiteral("Wingdings");
+    if (requested.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0) return QStringLiteral("Symbol");
+    struct StandIn {
+        const char* face;
+        const char* substitute;
+    };
+    static const StandIn standIns[] = {
+        {"Arial", "Liberation Sans"},
+        {"Arial Narrow", "Liberation Sans Narrow"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
     };
     QFont probe(requested);
     probe.setStyleStrategy(QFont::NoFontMerging);
     const QString actual = QFontInfo(probe).family();
-    if (actual.compare(requested, Qt::CaseInsensitive) == 0) return requested;
-    auto it = standIns.find(requested.toLower());
-    if (it != standIns.end() && actual.compare(*it, Qt::CaseInsensitive) == 0) return requested;
+    for (const StandIn& s : standIns) {
+        if (requested.compare(QLatin1String(s.face), Qt::CaseInsensitive) == 0 &&
+            actual.compare(QLatin1String(s.substitute), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(s.face);
+    }
     return actual;
 }
 

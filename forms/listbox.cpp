@@ -41,7 +41,7 @@ void ListBox::Move(double left, double top, double w, double h) { moveTwips(*thi
 void ListBox::setFontSpec(const Font& f) { setFont(toQFont(f, twipsPerPixel())); }
 
 void ListBox::keyPressEvent(QKeyEvent* e) {
-    int code = platform::virtualKeyFromQt(e->key());
+    int code = platform::virtualKeyFromQt(e->key(), e->modifiers());
     int shift = shiftState(e->modifiers());
     if (KeyDown) {
         guard([&] { KeyDown(code, shift); });

@@ -172,14 +172,18 @@ void PictureBox::removeLabel(Label* l) {
     update();
 }
 
+// Restacking keeps a pressed label's hold on the mouse: a label brought to the front by its own
+// press still gets the moves and the release of that press.
 void PictureBox::raiseLabel(Label* l) {
-    removeLabel(l);
+    labels_.erase(std::remove(labels_.begin(), labels_.end(), l), labels_.end());
     labels_.push_back(l);
+    update();
 }
 
 void PictureBox::lowerLabel(Label* l) {
-    removeLabel(l);
+    labels_.erase(std::remove(labels_.begin(), labels_.end(), l), labels_.end());
     labels_.insert(labels_.begin(), l);
+    update();
 }
 
 Label* PictureBox::labelAt(const QPoint& pixel) const {
@@ -330,7 +334,7 @@ bool PictureBox::event(QEvent* e) {
 }
 
 void PictureBox::keyPressEvent(QKeyEvent* e) {
-    int code = platform::virtualKeyFromQt(e->key());
+    int code = platform::virtualKeyFromQt(e->key(), e->modifiers());
     int shift = shiftState(e->modifiers());
     if (KeyDown) guard([&] { KeyDown(code, shift); });
     if (code == 0) return;
@@ -339,7 +343,7 @@ void PictureBox::keyPressEvent(QKeyEvent* e) {
 }
 
 void PictureBox::keyReleaseEvent(QKeyEvent* e) {
-    int code = platform::virtualKeyFromQt(e->key());
+    int code = platform::virtualKeyFromQt(e->key(), e->modifiers());
     int shift = shiftState(e->modifiers());
     if (KeyUp) guard([&] { KeyUp(code, shift); });
 }

@@ -74,7 +74,7 @@ bool TextBox::event(QEvent* e) {
 }
 
 void TextBox::keyPressEvent(QKeyEvent* e) {
-    int code = platform::virtualKeyFromQt(e->key());
+    int code = platform::virtualKeyFromQt(e->key(), e->modifiers());
     int shift = shiftState(e->modifiers());
     if (KeyDown) {
         guard([&] { KeyDown(code, shift); });
@@ -97,7 +97,7 @@ void TextBox::keyPressEvent(QKeyEvent* e) {
 }
 
 void TextBox::keyReleaseEvent(QKeyEvent* e) {
-    int code = platform::virtualKeyFromQt(e->key());
+    int code = platform::virtualKeyFromQt(e->key(), e->modifiers());
     int shift = shiftState(e->modifiers());
     if (KeyUp) guard([&] { KeyUp(code, shift); });
     if (code != 0) QLineEdit::keyReleaseEvent(e);

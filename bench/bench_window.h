@@ -1,0 +1,65 @@
+#pragma once
+// A main window for the benchmarks: a private home whose data folder holds the full card's
+// layout template and a settings file (a later start: no first-run fit, no help), every message
+// box answered by a script, the pointer faked.
+#include "app/frame.h"
+#include "app/layoutfile.h"
+#include "app/mainwindow.h"
+#include "forms/events.h"
+#include "forms/twips.h"
+#include "platform/input.h"
+#include "platform/prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+namespace bench {
+
+// The shipped templates beside the benchmarks' sources: <source>/resources.
+inline QString resourcesFolder() {
+    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../resources")));
+}
+
+// Points HOME at a fresh folder; call before the application object exists.
+inline void useHome(const QTemporaryDir& home) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    // A program folder of its own: a first start moves files out of the program folder.
+    const QString program = home.path() + QStringLiteral("/program");
+    QDir().mkpath(program);
+    for (const QString& t : QDir(resourcesFolder()).entryList({QStringLiteral("Definitions.Ini.*")}, QDir::Files))
+        QFile::copy(QDir(resourcesFolder()).absoluteFilePath(t), program + QLatin1Char('/') + t);
+    qputenv("VEK_PROGRAM_DIR", program.toLocal8Bit());
+}
+
+// Starts the window on the full card; null (with a message) when it cannot.
+inline std::unique_ptr<MainWindow> startFullCard(const QTemporaryDir& home, const char* who) {
+    const QString data = home.path() + QStringLiteral("/Documents/VEK");
+    QDir().mkpath(data);
+    const QString tpl = QDir(resourcesFolder()).absoluteFilePath(app::templateFileName(forms::twipsPerPixel()));
+    if (!QFile::copy(tpl, data + QStringLiteral("/Definitions.Ini"))) {
+        std::fprintf(stderr, "%s: no layout template at %s\n", who, qPrintable(tpl));
+        return nullptr;
+    }
+    QFile settings(data + QStringLiteral("/VEK.Ini"));
+    if (settings.open(QIODevice::WriteOnly)) settings.write("' settings\r\n");
+    settings.close();
+    platform::setFakePointer(true);
+    auto w = std::make_unique<MainWindow>();
+    try {
+        w->frame->Form_Load();
+    } catch (const forms::ProgramEnd&) {
+    }
+    if (w->Ended) {
+        std::fprintf(stderr, "%s: the window did not start\n", who);
+        return nullptr;
+    }
+    return w;
+}
+
+}  // namespace bench

@@ -1,0 +1,549 @@
+// New, Open, Save and Save As on the real window, the unsaved-changes question, a card that
+// cannot be written or read, the command line's card, and the one-time move into the data folder.
+#include "test_files_fixture.h"
+
+#include "files/cardfile.h"
+#include "files/cardname.h"
+#include "platform/prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace filestest;
+using platform::vbCancel;
+using platform::vbNo;
+using platform::vbYes;
+
+namespace {
+
+const QString kPartnerQuestion = QStringLiteral("Do you want to keep the same Partner's information in the new card?");
+const QString kUnsaved = QStringLiteral("Do you want to save the current card first?");
+const QString kReplace = QStringLiteral("File already exists. Do you want to replace it?");
+
+files::ReadOptions layout(MainWindow& w) {
+    files::ReadOptions o;
+    o.highestMark = w.ui->AMark->UBound();
+    o.highestText = w.ui->AText->UBound();
+    return o;
+}
+
+void trigger(MainWindow& w, const char* item) { w.menu(QString::fromLatin1(item)).action()->trigger(); }
+
+// Gives the card a name and saves it without the chooser.
+void saveAs(MainWindow& w, const QString& name) {
+    w.doc.CurrentCardName = name;
+    w.files->MSave_Click();
+}
+
+class FileCommands : public FilesTest {};
+
+TEST_F(FileCommands, SaveNewAndOpenBringTheCardBackIdentical) {
+    startCard();
+    fillCard(win());
+    const files::CardData before = card();
+    ASSERT_TRUE(win().doc.Modified);
+
+    // Save on an unnamed card asks for a name through the chooser (by way of Save As).
+    prompts.script.msgAnswers = {vbYes};
+    whenChooserWaits(win(), [&] {
+        EXPECT_EQ(win().ui->LSaveAs->Caption(), QStringLiteral("Enter a name for a new card"));
+        typeName(win(), QStringLiteral("Club"));
+        pressEnter(win());
+    });
+    trigger(win(), "MSave");
+    EXPECT_EQ(boxTexts(), QStringList{kPartnerQuestion});
+    ASSERT_TRUE(home.exists(QStringLiteral("Club.vek")));
+    EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Club )"));
+    EXPECT_FALSE(win().doc.Modified);
+    files::CardReadResult onDisk = files::readCardFile(home.abs(QStringLiteral("Club.vek")), layout(win()));
+    ASSERT_TRUE(onDisk.ok());
+    onDisk.card.version = before.version;
+    EXPECT_EQ(onDisk.card, before);
+
+    trigger(win(), "MNew");
+    EXPECT_EQ(card(), blank()) << "New leaves a blank card";
+    EXPECT_EQ(caption(), kBase + QStringLiteral("  (unnamed)"));
+    EXPECT_TRUE(win().doc.CurrentCardName.isEmpty());
+
+    // Open lists the data folder; a click on the row and OK open it.
+    whenChooserWaits(win(), [&] {
+        EXPECT_EQ(rows(win()), QStringList{QStringLiteral("Club")});
+        EXPECT_EQ(win().ui->LSaveAs->Caption(), QStringLiteral("Select from list or enter a name for a new card"));
+        clickRow(win(), 0);
+        EXPECT_EQ(win().ui->TSaveAs->Text(), QStringLiteral("Club"));
+        clickOK(win());
+    });
+    trigger(win(), "MOpen");
+    EXPECT_EQ(card(), before);
+    EXPECT_EQ(win().doc.CurrentCardName, QStringLiteral("Club"));
+    EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Club )"));
+    EXPECT_FALSE(win().doc.Modified);
+    EXPECT_EQ(win().ui->P1->Left(), 0);
+    EXPECT_EQ(win().ui->P1->Top(), 0);
+}
+
+TEST_F(FileCommands, OpenCancelledLeavesABlankUnnamedCard) {
+    startCard();
+    fillCard(win());
+    saveAs(win(), QStringLiteral("Club"));
+    whenChooserWaits(win(), [&] {
+        EXPECT_EQ(win().ui->TSaveAs->Text(), QStringLiteral("Club")) << "the name box starts with the open card";
+        EXPECT_EQ(caption(), kBase + QStringLiteral(" - Open an existing card file"));
+        clickCancel(win());
+    });
+    trigger(win(), "MOpen");
+    EXPECT_EQ(card(), blank());
+    EXPECT_EQ(caption(), kBase + QStringLiteral("  (unnamed)"));
+}
+
+TEST_F(FileCommands, OpenWithANewNameGivesABlankCardThatSaveCreates) {
+    startCard();
+    whenChooserWaits(win(), [&] {
+        typeName(win(), QStringLiteral("  Heart  "));
+        pressEnter(win());
+    });
+    trigger(win(), "MOpen");
+    EXPECT_EQ(win().doc.CurrentCardName, QStringLiteral("Heart")) << "trimmed";
+    EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Heart )"));
+    EXPECT_FALSE(home.exists(QStringLiteral("Heart.vek")));
+    trigger(win(), "MSave");
+    EXPECT_TRUE(home.exists(QStringLiteral("Heart.vek")));
+    EXPECT_EQ(boxes(), 0);
+}
+
+struct PartnerCase {
+    int answer;
+    bool written;
+    bool partnerKept;
+};
+
+class SaveAsPartner : public FilesTest, public ::testing::WithParamInterface<PartnerCase> {};
+
+TEST_P(SaveAsPartner, TheAnswerDecidesThePartnerOfTheNewCard) {
+    startCard();
+    fillCard(win());
+    saveAs(win(), QStringLiteral("Club"));
+    prompts.script.asked.clear();
+    prompts.script.msgAnswers = {GetParam().answer};
+    if (GetParam().answer != vbCancel)
+        whenChooserWaits(win(), [&] {
+            typeName(win(), QStringLiteral("Spade"));
+            pressEnter(win());
+        });
+    trigger(win(), "MSaveAs");
+    ASSERT_GE(boxes(), 1);
+    EXPECT_EQ(prompts.script.asked.front().text, kPartnerQuestion);
+    EXPECT_EQ(prompts.script.asked.front().style, 291);
+    EXPECT_EQ(home.exists(QStringLiteral("Spade.vek")), GetParam().written);
+    EXPECT_EQ(win().doc.CurrentCardName, GetParam().written ? QStringLiteral("Spade") : QStringLiteral("Club"));
+    if (GetParam().written) {
+        const auto spade = files::readCardFile(home.abs(QStringLiteral("Spade.vek")), layout(win()));
+        EXPECT_EQ(spade.card.partnerName.isEmpty(), !GetParam().partnerKept);
+        EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Spade )"));
+    }
+    // The card under the old name keeps its partner.
+    const auto club = files::readCardFile(home.abs(QStringLiteral("Club.vek")), layout(win()));
+    EXPECT_EQ(club.card.partnerName, QStringLiteral("Jo \"Ace\" Smith"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaveAsPartner,
+                         ::testing::Values(PartnerCase{vbYes, true, true}, PartnerCase{vbNo, true, false},
+                                           PartnerCase{vbCancel, false, true}));
+
+TEST_F(FileCommands, SaveAsWithoutPartnerAsksNoPartnerQuestion) {
+    startCard();
+    (*win().ui->AMark)(2).setVisible(true);
+    win().files->SetMod();
+    whenChooserWaits(win(), [&] {
+        EXPECT_EQ(caption(), kBase + QStringLiteral("  (unnamed) * - Save this card"));
+        typeName(win(), QStringLiteral("Diamond"));
+        clickOK(win());
+    });
+    trigger(win(), "MSaveAs");
+    EXPECT_EQ(boxes(), 0);
+    EXPECT_TRUE(home.exists(QStringLiteral("Diamond.vek")));
+}
+
+// What makes Save As ask before replacing, and what each answer leaves.
+enum class Target { SelectedRow, ListedOtherCase, UnlistedFile, NewName };
+struct OverwriteCase {
+    Target target;
+    int answer;
+};
+
+class SaveAsOverwrite : public FilesTest, public ::testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(SaveAsOverwrite, AsksBeforeReplacingAndANoWritesNothing) {
+    startCard();
+    const files::CardData old = card();  // blank
+    writeCard(QStringLiteral("Club"), old);
+    const QByteArray clubBefore = home.read(QStringLiteral("Club.vek"));
+    fillCard(win());
+    saveAs(win(), QStringLiteral("Diamond"));
+    (*win().ui->AMark)(2).setVisible(true);
+    win().files->SetMod();
+    const QByteArray diamondBefore = home.read(QStringLiteral("Diamond.vek"));
+    prompts.script.asked.clear();
+
+    const Target target = GetParam().target;
+    QString file;
+    prompts.script.msgAnswers = {vbYes, GetParam().answer};  // the partner question first
+    whenChooserWaits(win(), [&] {
+        switch (target) {
+        case Target::SelectedRow:
+            clickRow(win(), int(rows(win()).indexOf(QStringLiteral("Club"))));
+            typeName(win(), QStringLiteral("Club"));
+            file = QStringLiteral("Club.vek");
+            break;
+        case Target::ListedOtherCase:
+            typeName(win(), QStringLiteral("CLUB"));
+            file = QStringLiteral("CLUB.vek");
+            break;
+        case Target::UnlistedFile:
+            // A card file that appeared after the list was filled.
+            writeCard(QStringLiteral("Heart"), old);
+            typeName(win(), QStringLiteral("Heart"));
+            file = QStringLiteral("Heart.vek");
+            break;
+        case Target::NewName:
+            typeName(win(), QStringLiteral("Spade"));
+            file = QStringLiteral("Spade.vek");
+            break;
+        }
+        pressEnter(win());
+    });
+    trigger(win(), "MSaveAs");
+
+    const bool asks = target != Target::NewName;
+    const bool written = !asks || GetParam().answer == vbYes;
+    QStringList expected{kPartnerQuestion};
+    if (asks) expected << kReplace;
+    EXPECT_EQ(boxTexts(), expected);
+    if (asks) {
+        EXPECT_EQ(prompts.script.asked.back().title, QStringLiteral("Overwrite existing file?"));
+        EXPECT_EQ(prompts.script.asked.back().style, 36);
+    }
+    if (written) {
+        EXPECT_EQ(win().doc.CurrentCardName, QFileInfo(file).completeBaseName());
+        EXPECT_FALSE(win().doc.Modified);
+        EXPECT_EQ(files::readCardFile(home.abs(file), layout(win())).card.marks[1], true);
+    } else {
+        // Declined: nothing written, the card keeps its name, and Save goes to that name.
+        EXPECT_EQ(win().doc.CurrentCardName, QStringLiteral("Diamond"));
+        EXPECT_EQ(home.read(QStringLiteral("Club.vek")), clubBefore);
+        EXPECT_EQ(home.read(QStringLiteral("Diamond.vek")), diamondBefore);
+        EXPECT_TRUE(win().doc.Modified);
+        trigger(win(), "MSave");
+        EXPECT_NE(home.read(QStringLiteral("Diamond.vek")), diamondBefore);
+        EXPECT_EQ(home.read(QStringLiteral("Club.vek")), clubBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, SaveAsOverwrite,
+    ::testing::Values(OverwriteCase{Target::SelectedRow, vbNo}, OverwriteCase{Target::SelectedRow, vbYes},
+                      OverwriteCase{Target::ListedOtherCase, vbNo}, OverwriteCase{Target::UnlistedFile, vbNo},
+                      OverwriteCase{Target::UnlistedFile, vbYes}, OverwriteCase{Target::NewName, vbNo}));
+
+// The unsaved-changes question before New, Open and Exit, and what each answer does.
+enum class Leave { New, Open, Exit };
+struct LeaveCase {
+    Leave how;
+    int answer;
+};
+
+class UnsavedChanges : public FilesTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(UnsavedChanges, AreAskedAboutBeforeTheCardIsLeft) {
+    startCard();
+    fillCard(win());
+    saveAs(win(), QStringLiteral("Club"));
+    (*win().ui->AMark)(2).setVisible(true);
+    win().files->SetMod();
+    const files::CardData modified = card();
+    const QByteArray saved = home.read(QStringLiteral("Club.vek"));
+    prompts.script.asked.clear();
+    prompts.script.msgAnswers = {GetParam().answer};
+    const bool goesOn = GetParam().answer != vbCancel;
+    if (goesOn && GetParam().how == Leave::Open) whenChooserWaits(win(), [&] { clickCancel(win()); });
+
+    switch (GetParam().how) {
+    case Leave::New: trigger(win(), "MNew"); break;
+    case Leave::Open: trigger(win(), "MOpen"); break;
+    case Leave::Exit: trigger(win(), "MExit"); break;
+    }
+    ASSERT_GE(boxes(), 1);
+    EXPECT_EQ(prompts.script.asked.front().text, kUnsaved);
+    EXPECT_EQ(prompts.script.asked.front().title, QStringLiteral("Unsaved changes"));
+    EXPECT_EQ(prompts.script.asked.front().style, 35);
+    EXPECT_EQ(boxes(), 1) << "asked once";
+    if (!goesOn) {
+        EXPECT_EQ(card(), modified);
+        EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Club ) *"));
+        EXPECT_FALSE(win().Ended);
+        EXPECT_EQ(home.read(QStringLiteral("Club.vek")), saved);
+        return;
+    }
+    // Yes saved the change first; No left the file as it was.
+    const auto onDisk = files::readCardFile(home.abs(QStringLiteral("Club.vek")), layout(win()));
+    EXPECT_EQ(onDisk.card.marks[1], GetParam().answer == vbYes);
+    if (GetParam().how == Leave::Exit)
+        EXPECT_TRUE(win().Ended);
+    else
+        EXPECT_EQ(card(), blank());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UnsavedChanges,
+                         ::testing::Values(LeaveCase{Leave::New, vbCancel}, LeaveCase{Leave::New, vbNo},
+                                           LeaveCase{Leave::New, vbYes}, LeaveCase{Leave::Open, vbCancel},
+                                           LeaveCase{Leave::Open, vbNo}, LeaveCase{Leave::Open, vbYes},
+                                           LeaveCase{Leave::Exit, vbCancel}, LeaveCase{Leave::Exit, vbNo},
+                                           LeaveCase{Leave::Exit, vbYes}));
+
+TEST_F(FileCommands, YesOnAnUnnamedCardWhoseSaveIsCancelledStays) {
+    startCard();
+    fillCard(win());
+    prompts.script.msgAnswers = {vbYes, vbYes};  // save first; keep the partner
+    whenChooserWaits(win(), [&] { clickCancel(win()); });
+    trigger(win(), "MExit");
+    EXPECT_FALSE(win().Ended);
+    EXPECT_TRUE(win().isVisible());
+    EXPECT_TRUE(win().doc.Modified);
+    EXPECT_TRUE(QDir(home.data()).entryList({QStringLiteral("*.vek")}, QDir::Files).isEmpty());
+}
+
+// ---- Failures ----
+
+TEST_F(FileCommands, AFailedWriteKeepsTheOldFileTellsTheUserAndStaysModified) {
+    startCard();
+    fillCard(win());
+    saveAs(win(), QStringLiteral("Club"));
+    const QByteArray before = home.read(QStringLiteral("Club.vek"));
+    ASSERT_FALSE(before.isEmpty());
+    // A much longer card, written under a file-size limit: it fails part-way, as on a full disk.
+    for (int i = 1; i <= 4; ++i) (*win().ui->AText)(i).setTag(QString(3000, QLatin1Char('x')));
+    win().files->SetMod();
+    prompts.script.asked.clear();
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(before.size() + 512);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    trigger(win(), "MSave");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(home.read(QStringLiteral("Club.vek")), before);
+    EXPECT_EQ(QDir(home.data()).entryList({QStringLiteral("Club*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Club.vek")})
+        << "no temporary file is left behind";
+    ASSERT_EQ(boxes(), 1);
+    EXPECT_TRUE(prompts.script.asked.back().text.startsWith(QStringLiteral("The card 'Club' could not be saved")));
+    EXPECT_EQ(prompts.script.asked.back().style, platform::vbExclamation);
+    EXPECT_TRUE(win().doc.Modified);
+    EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Club ) *"));
+}
+
+TEST_F(FileCommands, AnUnwritableNameIsReportedOnceAndTraced) {
+    startCard();
+    fillCard(win());
+    QDir().mkpath(home.abs(QStringLiteral("Heart.vek")));  // a folder where the card file would go
+    prompts.script.msgAnswers = {vbYes};
+    whenChooserWaits(win(), [&] {
+        typeName(win(), QStringLiteral("Heart"));
+        pressEnter(win());
+    });
+    trigger(win(), "MSave");
+    QStringList expected{kPartnerQuestion};
+    ASSERT_EQ(boxes(), 2) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxTexts().at(1).startsWith(QStringLiteral("The card 'Heart' could not be saved (error #75")));
+    EXPECT_TRUE(win().doc.Modified);
+    EXPECT_TRUE(QFileInfo(home.abs(QStringLiteral("Heart.vek"))).isDir());
+    EXPECT_TRUE(traced(win(), QStringLiteral("Error in MSave_Click 75, ")));
+}
+
+// A card file that fails part-way: the user is told, and the part that was read is not taken for
+// the file, so leaving it asks first.
+struct DamageCase {
+    const char* name;
+    QByteArray body;  // the data lines after the partner line
+    bool firstMarkTicked;
+    bool traced;
+};
+
+class DamagedCard : public FilesTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedCard, IsReportedAndStaysModified) {
+    startCard();
+    const QByteArray file = "' Program version: 1.1.29(00)\r\n\"Pat\",\"77\"\r\n" + GetParam().body;
+    home.write(QStringLiteral("Bad.vek"), file);
+    whenChooserWaits(win(), [&] {
+        typeName(win(), QStringLiteral("Bad"));
+        pressEnter(win());
+    });
+    trigger(win(), "MOpen");
+    EXPECT_EQ(boxTexts(), QStringList{files::damagedCardMessage()});
+    EXPECT_EQ(prompts.script.asked.back().style, platform::vbExclamation);
+    EXPECT_EQ(win().doc.CurrentCardName, QStringLiteral("Bad")) << "the name is kept";
+    EXPECT_EQ(win().doc.PartnerName, QStringLiteral("Pat"));
+    EXPECT_EQ((*win().ui->AMark)(1).Visible(), GetParam().firstMarkTicked);
+    EXPECT_TRUE(win().doc.Modified);
+    EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Bad ) *"));
+    EXPECT_EQ(traced(win(), QStringLiteral("Error in GetCardFile")), GetParam().traced);
+
+    // Leaving the partly read card asks; No leaves the file as it was.
+    prompts.script.asked.clear();
+    prompts.script.msgAnswers = {vbNo};
+    trigger(win(), "MNew");
+    EXPECT_EQ(boxTexts(), QStringList{kUnsaved});
+    EXPECT_EQ(home.read(QStringLiteral("Bad.vek")), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedCard,
+    ::testing::Values(DamageCase{"NoMarks", "0\r\n", false, false},
+                      DamageCase{"NoTexts", "2\r\n1,1,0\r\n2,0,0\r\n0\r\n", true, true},
+                      DamageCase{"CutInMarks", "6\r\n1,1,0\r\n2,0,0\r\n", true, true},
+                      DamageCase{"NotANumber", "6\r\n1,1,0\r\nx,y,z\r\n", true, true},
+                      DamageCase{"CutInTexts", "1\r\n1,1,0\r\n4\r\n1,\"a\",0\r\n", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The command line ----
+
+TEST_F(FileCommands, TheCommandLineOpensTheCardOfItsFileNameOnly) {
+    home.write(QStringLiteral("Club.vek"), QByteArray());
+    files::CardData c = files::blankCard(0, 0, false);
+    c.partnerName = QStringLiteral("From the data folder");
+    c.version = QStringLiteral("1.1.29(00)");
+    files::saveCardFile(home.abs(QStringLiteral("Club.vek")), c, QStringLiteral("Club"));
+    start(QStringLiteral("\"/somewhere/else/Club.vek\""));
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(win().doc.CurrentCardName, QStringLiteral("Club"));
+    EXPECT_EQ(win().doc.PartnerName, QStringLiteral("From the data folder"));
+    EXPECT_EQ(win().ui->TSaveAs->Text(), QStringLiteral("Club"));
+    EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Club )"));
+}
+
+TEST_F(FileCommands, ACommandLineNameTheRuleRefusesGivesABlankCardWithoutChooser) {
+    files::CardData c = files::blankCard(0, 0, false);
+    c.version = QStringLiteral("1.1.29(00)");
+    files::saveCardFile(home.abs(QStringLiteral("Club.vek")), c, QStringLiteral("Club"));
+    start(QStringLiteral("Cl\x01ub.vek"));
+    ASSERT_FALSE(ended);
+    EXPECT_FALSE(win().ui->BOK->isVisible());
+    EXPECT_TRUE(win().doc.CurrentCardName.isEmpty());
+    EXPECT_EQ(boxes(), 0);
+}
+
+// ---- The one-time move into the data folder ----
+
+class DataFolderMove : public FilesTest {
+protected:
+    // The move goes into a fresh data folder under another Documents folder.
+    void SetUp() override {
+        FilesTest::SetUp();
+        startCard();
+        win().paths.DocumentsFolder = home.home() + QStringLiteral("/Docs");
+        win().paths.ProgramFolder = home.program();
+        target = home.home() + QStringLiteral("/Docs/VEK");
+    }
+    void put(const QString& name, const QByteArray& content = "x", int daysAgo = 10) {
+        home.write(home.program() + QLatin1Char('/') + name, content);
+        touch(home.program() + QLatin1Char('/') + name, daysAgo);
+    }
+    static void touch(const QString& path, int daysAgo) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        f.setFileTime(QDateTime::currentDateTime().addDays(-daysAgo), QFileDevice::FileModificationTime);
+    }
+    bool inProgram(const QString& name) { return QFileInfo::exists(home.program() + QLatin1Char('/') + name); }
+    bool inData(const QString& name) { return QFileInfo::exists(target + QLatin1Char('/') + name); }
+    QString target;
+};
+
+TEST_F(DataFolderMove, MovesTheProgramsFilesOnceAndKeepsReadmes) {
+    for (const char* f : {"Definitions.Ini", "VEK.INI", "Club.vek", "Heart.VEK", "ReadMe.Txt", "notes.txt",
+                          "Convention card.gif", "pic.jpg", "logo.BMP"})
+        put(QString::fromLatin1(f));
+    win().files->mDocsFolder_Click();
+    EXPECT_EQ(win().paths.DataFolder, target);
+    for (const char* f : {"Definitions.Ini", "VEK.INI", "Club.vek", "Heart.VEK", "ReadMe.Txt", "notes.txt",
+                          "Convention card.gif", "logo.BMP"}) {
+        EXPECT_TRUE(inData(QString::fromLatin1(f))) << f;
+        EXPECT_EQ(inProgram(QString::fromLatin1(f)), QByteArray(f) == "ReadMe.Txt") << f;
+    }
+    EXPECT_FALSE(inData(QStringLiteral("pic.jpg")));
+    EXPECT_TRUE(inProgram(QStringLiteral("pic.jpg")));
+    // The shipped layout templates are not the user's files.
+    EXPECT_TRUE(inProgram(QStringLiteral("Definitions.Ini.15")));
+    EXPECT_FALSE(inData(QStringLiteral("Definitions.Ini.15")));
+    EXPECT_EQ(boxes(), 0);
+    EXPECT_TRUE(traced(win(), QStringLiteral("mDocsFolder_Click ") + home.program() + QStringLiteral(" -> ") + target));
+    EXPECT_TRUE(traced(win(), QStringLiteral("mDocFolder_Click success")));
+}
+
+TEST_F(DataFolderMove, ADevelopmentCopyKeepsEveryFile) {
+    for (const char* marker : {"marvolt.frm", "CMakeCache.txt"}) {
+        SCOPED_TRACE(marker);
+        QDir(target).removeRecursively();
+        put(QString::fromLatin1(marker));
+        put(QStringLiteral("Club.vek"));
+        win().files->mDocsFolder_Click();
+        EXPECT_TRUE(inData(QStringLiteral("Club.vek")));
+        EXPECT_TRUE(inProgram(QStringLiteral("Club.vek")));
+        QFile::remove(home.program() + QLatin1Char('/') + QString::fromLatin1(marker));
+    }
+}
+
+TEST_F(DataFolderMove, APresentFileIsLeftAloneAndAnOlderOneReplaced) {
+    put(QStringLiteral("Same.vek"), "program", 10);
+    put(QStringLiteral("Newer.vek"), "program", 10);
+    put(QStringLiteral("Older.vek"), "program", 10);
+    QDir().mkpath(target);
+    home.write(target + QStringLiteral("/same.VEK"), "data");
+    touch(target + QStringLiteral("/same.VEK"), 10);
+    home.write(target + QStringLiteral("/Newer.vek"), "data");
+    touch(target + QStringLiteral("/Newer.vek"), 1);
+    home.write(target + QStringLiteral("/Older.vek"), "data");
+    touch(target + QStringLiteral("/Older.vek"), 20);
+    win().files->mDocsFolder_Click();
+    EXPECT_EQ(home.read(target + QStringLiteral("/same.VEK")), QByteArray("data"));
+    EXPECT_FALSE(inData(QStringLiteral("Same.vek"))) << "the same card in other letter case is the one present";
+    EXPECT_TRUE(inProgram(QStringLiteral("Same.vek")));
+    EXPECT_EQ(home.read(target + QStringLiteral("/Newer.vek")), QByteArray("data"));
+    EXPECT_TRUE(inProgram(QStringLiteral("Newer.vek")));
+    EXPECT_EQ(home.read(target + QStringLiteral("/Older.vek")), QByteArray("program"));
+    EXPECT_FALSE(inProgram(QStringLiteral("Older.vek")));
+}
+
+TEST_F(DataFolderMove, AFailureEndsTheMoveWithItsMessage) {
+    put(QStringLiteral("Club.vek"));
+    QDir().mkpath(target + QStringLiteral("/Club.vek"));  // nothing can be copied over a folder
+    win().files->mDocsFolder_Click();
+    ASSERT_EQ(boxes(), 1);
+    const QString text = prompts.script.asked.back().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Creating data folder ('") + target + QStringLiteral("') failed.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nError # 75 -- ")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\nFrom: ") + home.program() + QStringLiteral("   To: ") + target));
+    EXPECT_EQ(prompts.script.asked.back().style, platform::vbExclamation);
+    EXPECT_TRUE(inProgram(QStringLiteral("Club.vek")));
+}
+
+// A first start brings an older installation's settings over before they are read.
+class FirstStartMove : public WindowTest {};
+
+TEST_F(FirstStartMove, TheOlderSettingsAreMovedIntoTheDataFolder) {
+    home.write(home.program() + QStringLiteral("/VEK.Ini"), "' older settings\r\nName=Old Hand\r\n");
+    start();
+    ASSERT_FALSE(ended);
+    EXPECT_TRUE(home.exists(QStringLiteral("VEK.Ini")));
+    EXPECT_FALSE(QFileInfo::exists(home.program() + QStringLiteral("/VEK.Ini")));
+}
+
+}  // namespace

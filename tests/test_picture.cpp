@@ -1,0 +1,135 @@
+// The card picture at its zoom size: smooth scaling at the factor, the white strip below, and no
+// redrawing while the factor stays the same.
+#include "app/tracelog.h"
+#include "card/cardpicture.h"
+#include "support/window_fixture.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+// A picture whose fine checkerboard turns grey when smoothed, and stays black and white otherwise.
+QImage checkerboard(int width, int height) {
+    QImage img(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) img.setPixel(x, y, ((x + y) % 2) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    return img;
+}
+
+QByteArray smallLayout() {
+    QFile f(QStringLiteral(VEK_FIXTURES "/layout/small-15.ini"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+class PictureTest : public WindowTest {
+protected:
+    void SetUp() override {
+        forms::setTwipsPerPixelOverride(15);
+        home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+        home.write(QStringLiteral("Definitions.Ini"), smallLayout());
+        start();
+        ASSERT_FALSE(ended);
+        src = std::make_unique<forms::PictureBox>(win().form);
+        dest = std::make_unique<forms::PictureBox>(win().form);
+        src->hide();
+        src->resize(200, 100);
+        src->setPicture(checkerboard(200, 100));
+    }
+    void TearDown() override {
+        dest.reset();
+        src.reset();
+        WindowTest::TearDown();
+    }
+    // Traced lines since the buffer was last looked at, oldest first.
+    QStringList traced(const QString& prefix) {
+        QStringList out;
+        for (const QString& line : win().trace->buffer())
+            if (line.contains(prefix)) out.prepend(line);
+        return out;
+    }
+    std::unique_ptr<forms::PictureBox> src, dest;
+};
+
+TEST_F(PictureTest, SmoothScalingAtTheFactorPlusTheWhiteStrip) {
+    win().cardPicture->SetImageSize(*dest, *src, 0.5, false, false);
+    // Half the source, then 7.5 pixels (112.5 twips) of white strip.
+    EXPECT_EQ(dest->width(), 100);
+    EXPECT_EQ(dest->Width(), 1500);
+    EXPECT_EQ(dest->Height(), 50 * 15 + 112.5 + 7.5);  // the strip's half pixel rounds up
+    const QImage surface = dest->Image();
+    const QImage expected = checkerboard(200, 100).scaled(100, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x) ASSERT_EQ(surface.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    // Smoothed: the checkerboard became grey.
+    EXPECT_NE(qRed(surface.pixel(40, 20)), 0);
+    EXPECT_NE(qRed(surface.pixel(40, 20)), 255);
+    for (int y = 50; y < surface.height(); ++y)
+        for (int x = 0; x < 100; ++x) ASSERT_EQ(surface.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+    // The drawing is on the surface; the picture property stays empty.
+    EXPECT_TRUE(dest->Picture().isNull());
+}
+
+TEST_F(PictureTest, SameFactorIsNotRedrawnUnlessForced) {
+    win().cardPicture->SetImageSize(*dest, *src, 0.6, false, false);
+    dest->FillRect(0, 0, 150, 150, forms::RGB(255, 0, 0));  // a mark of our own on the surface
+    ASSERT_EQ(dest->Image().pixel(2, 2), qRgb(255, 0, 0));
+    const int drawn = int(traced(QStringLiteral("SetImageSize results")).size());
+    win().cardPicture->SetImageSize(*dest, *src, 0.6, false, false);
+    EXPECT_EQ(dest->Image().pixel(2, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(int(traced(QStringLiteral("SetImageSize results")).size()), drawn);
+    EXPECT_EQ(traced(QStringLiteral("SetImageSize ")).last().section(QLatin1Char(' '), -3), QStringLiteral("0.6, 0, 0"));
+    win().cardPicture->SetImageSize(*dest, *src, 0.6, false, true);
+    EXPECT_NE(dest->Image().pixel(2, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(int(traced(QStringLiteral("SetImageSize results")).size()), drawn + 1);
+}
+
+TEST_F(PictureTest, FactorOutOfRangeDrawsAtHalfWithTheStripOfTheFactorAsked) {
+    win().cardPicture->SetImageSize(*dest, *src, 0.19, false, false);
+    EXPECT_EQ(dest->width(), 100);
+    EXPECT_DOUBLE_EQ(win().cardPicture->lastScale(), 0.5);
+    // 50 pixels of card, then 0.19 x 15 = 2.85 pixels of strip.
+    EXPECT_EQ(dest->height(), 53);
+    win().cardPicture->SetImageSize(*dest, *src, 1.01, false, false);
+    EXPECT_EQ(dest->width(), 100);
+    EXPECT_EQ(dest->height(), 50 + 15);
+}
+
+TEST_F(PictureTest, VisibilityIsKept) {
+    dest->hide();
+    win().cardPicture->SetImageSize(*dest, *src, 0.5, false, true);
+    EXPECT_TRUE(dest->isHidden());
+    dest->show();
+    win().cardPicture->SetImageSize(*dest, *src, 0.25, false, true);
+    EXPECT_FALSE(dest->isHidden());
+}
+
+TEST_F(PictureTest, CardIsDrawnAtTheZoomOrTheFitFactor) {
+    MainWindow& m = win();
+    const int baseWidth = m.ui->PBase->width();
+    ASSERT_GT(baseWidth, 1000);
+    EXPECT_EQ(m.ui->P1->width(), qRound(baseWidth * m.zoom.ZoomFactors[m.zoom.ZoomIndex]));
+    m.zoom.ZoomFactors[0] = 0.3;
+    m.menu(QStringLiteral("MFitScreenWidth")).setChecked(true);
+    m.cardPicture->RestoreBackgroundPicture(false);
+    EXPECT_EQ(m.ui->P1->width(), qRound(baseWidth * 0.3));
+    EXPECT_EQ(m.ui->P1->height(), qRound(m.ui->PBase->height() * 0.3) + qRound(0.3 * 15));
+    m.menu(QStringLiteral("MFitScreenWidth")).setChecked(false);
+    m.cardPicture->RestoreBackgroundPicture(false);
+    EXPECT_EQ(m.ui->P1->width(), qRound(baseWidth * m.zoom.ZoomFactors[m.zoom.ZoomIndex]));
+}
+
+TEST_F(PictureTest, ARebuildAtTheSameZoomDoesNotRedrawTheCard) {
+    MainWindow& m = win();
+    m.ui->P1->FillRect(0, 0, 150, 150, forms::RGB(255, 0, 0));
+    m.frame->Initialize();
+    EXPECT_EQ(m.ui->P1->Image().pixel(2, 2), qRgb(255, 0, 0));
+    m.zoom.ZoomIndex = 5;
+    m.frame->Initialize();
+    EXPECT_NE(m.ui->P1->Image().pixel(2, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(m.ui->P1->width(), qRound(m.ui->PBase->width() * 0.5));
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Screen set-up: the card's scale, the pens, the window's place and size, the font sizes read back
+// from the fonts, and the font tests.
+#include "app/screensetup.h"
+#include "app/settings.h"
+#include "forms/font.h"
+#include "support/window_fixture.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+QByteArray smallLayout(int tpp) {
+    QFile f(QStringLiteral(VEK_FIXTURES "/layout/small-%1.ini").arg(tpp));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+class ScreenSetupTest : public WindowTest {
+protected:
+    void startAt(int tpp, const QByteArray& settings = "' settings\r\n") {
+        forms::setTwipsPerPixelOverride(tpp);
+        home.write(QStringLiteral("VEK.Ini"), settings);
+        home.write(QStringLiteral("Definitions.Ini"), smallLayout(tpp));
+        start();
+    }
+    void runSetup() {
+        int step = 0;
+        win().screenSetup->run(step);
+        EXPECT_EQ(step, 1250);
+    }
+};
+
+struct ScaleCase {
+    int tpp;
+    int zoom;
+};
+
+class ScaleAndSizes : public ScreenSetupTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(ScaleAndSizes, FollowTheCardPictureAndTheFonts) {
+    const int tpp = GetParam().tpp;
+    startAt(tpp, QByteArray("Zoom=") + QByteArray::number(GetParam().zoom) + "\r\n");
+    ASSERT_FALSE(ended);
+    const MainWindow& m = win();
+    const float scale = float(m.ui->P1->Width()) / float(tpp * 1198);
+    EXPECT_FLOAT_EQ(m.scale.ScaleFactor, scale);
+    EXPECT_EQ(m.scale.MarkScale, m.scale.ScaleFactor);
+    EXPECT_EQ(m.scale.TextScale, m.scale.ScaleFactor);
+    EXPECT_NEAR(m.scale.ScaleFactor, 2 * m.zoom.ZoomFactors[GetParam().zoom], 0.002);
+    EXPECT_EQ(m.pens.PenBlack, 0);
+    EXPECT_EQ(m.pens.PenRed, forms::RGB(195, 17, 25));
+    EXPECT_EQ(m.pens.PenBlue, forms::RGB(62, 153, 206));
+    // Each size is the one the font really takes.
+    const auto real = [&](double points) { return float(forms::realizedSize(scale * float(points), tpp)); };
+    EXPECT_FLOAT_EQ(m.scale.TextSizeSmall, real(11));
+    EXPECT_FLOAT_EQ(m.scale.TextSizeMedium, real(14));
+    EXPECT_FLOAT_EQ(m.scale.TextSizeLarge, real(18));
+    EXPECT_FLOAT_EQ(m.scale.SymbolSizeSmall, real(18));
+    EXPECT_FLOAT_EQ(m.scale.SymbolSizeMedium, real(22));
+    EXPECT_FLOAT_EQ(m.scale.SymbolSizeLarge, real(30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScaleAndSizes,
+                         ::testing::Values(ScaleCase{15, 1}, ScaleCase{15, 4}, ScaleCase{15, 11}, ScaleCase{12, 5},
+                                           ScaleCase{13, 8}));
+
+struct TextOptionCase {
+    std::vector<const char*> checked;
+    double points;
+};
+
+class TextOption : public ScreenSetupTest, public ::testing::WithParamInterface<TextOptionCase> {};
+
+TEST_P(TextOption, SmallTextSizeFollowsTheFirstCheckedOption) {
+    startAt(15, "Zoom=5\r\n");  // the reference card width: scale 1
+    ASSERT_FALSE(ended);
+    ASSERT_FLOAT_EQ(win().scale.ScaleFactor, 1.0f);
+    for (const char* item : {"mSmallerTextFont", "mLargerTextFont", "mBigTextFont"})
+        win().menu(QString::fromLatin1(item)).setChecked(false);
+    for (const char* item : GetParam().checked) win().menu(QString::fromLatin1(item)).setChecked(true);
+    runSetup();
+    EXPECT_FLOAT_EQ(win().scale.TextSizeSmall, float(forms::realizedSize(GetParam().points, 15)));
+    EXPECT_FLOAT_EQ(win().scale.TextSizeMedium, float(forms::realizedSize(14, 15)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextOption,
+                         ::testing::Values(TextOptionCase{{}, 11}, TextOptionCase{{"mSmallerTextFont"}, 9.5},
+                                           TextOptionCase{{"mLargerTextFont"}, 12.5},
+                                           TextOptionCase{{"mBigTextFont"}, 14},
+                                           TextOptionCase{{"mBigTextFont", "mLargerTextFont"}, 12.5},
+                                           TextOptionCase{{"mBigTextFont", "mSmallerTextFont"}, 9.5}));
+
+TEST(FontTest, OnlyALineTallerThanFivePercentOfTheCardFails) {
+    EXPECT_FALSE(ScreenSetup::tooTall(50, 1000));
+    EXPECT_TRUE(ScreenSetup::tooTall(50.1, 1000));
+    EXPECT_FALSE(ScreenSetup::tooTall(10, 1000));
+    EXPECT_FALSE(ScreenSetup::tooTall(10, 0));
+}
+
+struct PlacementCase {
+    const char* name;
+    double l, t, w, h;  // taskbar, screen pixels
+    double left, top;   // window, twips (top -1: kept)
+    double width, height;
+};
+
+class Placement : public ::testing::TestWithParam<PlacementCase> {};
+
+// A 1920 x 1080 screen at 15 twips per pixel, a frame of 16 x 60 pixels and a card larger than the screen.
+TEST_P(Placement, ByTaskbarPosition) {
+    const PlacementCase& c = GetParam();
+    const ScreenSetup::Placement p = ScreenSetup::placement(28800, 16200, 15, c.l, c.t, c.w, c.h, 240, 900, 40000, 40000);
+    EXPECT_DOUBLE_EQ(p.availableWidth, c.width);
+    EXPECT_DOUBLE_EQ(p.availableHeight, c.height);
+    EXPECT_DOUBLE_EQ(p.moveToLeftEdge ? 0 : p.left, c.left);
+    if (c.top >= 0) {
+        EXPECT_TRUE(p.belowTopTaskbar);
+        EXPECT_DOUBLE_EQ(p.top, c.top);
+    } else {
+        EXPECT_FALSE(p.belowTopTaskbar);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Placement,
+    ::testing::Values(PlacementCase{"bottom", 0, 1040, 1920, 40, 0, -1, 28800, 15600},
+                      PlacementCase{"top", 0, 0, 1920, 40, 0, 600, 28800, 15600},
+                      PlacementCase{"left", 0, 0, 60, 1080, 900, -1, 27900, 16200},
+                      PlacementCase{"right", 1860, 0, 60, 1080, 0, -1, 27900, 16200},
+                      PlacementCase{"none", 0, 0, 0, 0, 0, -1, 28800, 16200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlacementSmallCard, WindowIsTheCardPlusItsFrameAndCentred) {
+    const ScreenSetup::Placement p = ScreenSetup::placement(28800, 16200, 15, 0, 1040, 1920, 40, 240, 900, 12000, 9000);
+    EXPECT_DOUBLE_EQ(p.availableWidth, 12240);
+    EXPECT_DOUBLE_EQ(p.availableHeight, 9900);
+    EXPECT_DOUBLE_EQ(p.left, (28800 - 12240) / 2.0);
+}
+
+TEST_F(ScreenSetupTest, WindowTakesTheScreenOrTheCardAndStaysPutWhilePrinting) {
+    startAt(15, "Zoom=1\r\n");  // a card smaller than the screen
+    ASSERT_FALSE(ended);
+    MainWindow& m = win();
+    EXPECT_EQ(m.ui->P1->x(), 0);
+    EXPECT_EQ(m.ui->P1->y(), 0);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // The card plus the frame, centred.
+    const int frameW = m.frameGeometry().width() - m.form->width();
+    const int frameH = m.frameGeometry().height() - m.form->height();
+    EXPECT_EQ(m.frameGeometry().width(), m.ui->P1->width() + frameW);
+    EXPECT_EQ(m.frameGeometry().height(), m.ui->P1->height() + frameH);
+    // The window system's frame is known once the window has been shown: the next set-up centres it.
+    runSetup();
+    EXPECT_NEAR(m.frameGeometry().x(), (screen.width() - m.frameGeometry().width()) / 2, 1);
+    EXPECT_EQ(m.frameGeometry().width(), m.ui->P1->width() + frameW);
+
+    // While printing re-lays the card the window keeps its place and size, but the card moves to the corner.
+    const QRect before = m.frameGeometry();
+    m.flags.Printing = true;
+    m.zoom.ZoomIndex = 11;
+    m.ui->P1->Move(300, 300);
+    runSetup();
+    m.flags.Printing = false;
+    EXPECT_EQ(m.frameGeometry(), before);
+    EXPECT_EQ(m.ui->P1->x(), 0);
+    EXPECT_GT(m.ui->P1->width(), screen.width());
+
+    // A card larger than the screen: the window takes the screen's width.
+    runSetup();
+    EXPECT_EQ(m.frameGeometry().width(), screen.width());
+    EXPECT_LE(m.frameGeometry().height(), screen.height());
+}
+
+TEST_F(ScreenSetupTest, NarrowFontProbeFallsBackOnTheMeasuringBoxOnly) {
+    startAt(15);
+    ASSERT_FALSE(ended);
+    MainWindow& m = win();
+    runSetup();
+    EXPECT_EQ(m.ui->Testtext->font().Name, QStringLiteral("Arial Narrow"));
+    // The narrow font missing: the alternative, when it is there.
+    m.fonts.Narrowfont = QStringLiteral("No Such Narrow Font");
+    m.fonts.AltNarrowfont = QStringLiteral("DejaVu Sans");
+    runSetup();
+    EXPECT_EQ(m.ui->Testtext->font().Name, QStringLiteral("DejaVu Sans"));
+    // Neither: the normal text font, and the setting keeps its (missing) name.
+    m.fonts.AltNarrowfont = QStringLiteral("Tahoma");
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) GTEST_SKIP() << "Tahoma is installed";
+    runSetup();
+    EXPECT_EQ(m.ui->Testtext->font().Name, QStringLiteral("Arial"));
+    EXPECT_EQ(m.fonts.Narrowfont, QStringLiteral("No Such Narrow Font"));
+    EXPECT_DOUBLE_EQ(m.ui->Testtext->font().Size, m.scale.TextSizeSmall);
+}
+
+}  // namespace

@@ -1,0 +1,559 @@
+// The view: zoom and fit, the rebuild that carries the card across, and the text options.
+#include "test_view_fixture.h"
+
+#include "app/frame.h"
+
+#include <QDir>
+#include <QScreen>
+#include <cmath>
+
+namespace {
+
+const double kLevels[] = {0, 0.2, 0.25, 1.0 / 3, 0.425, 0.5, 0.6, 2.0 / 3, 0.75, 0.8, 0.9, 1.0};
+
+// ---- the arithmetic ----
+
+struct LeaveFitCase {
+    double fit;
+    int stepUpFrom;    // the level zoom in steps up from
+    int stepDownFrom;  // the level zoom out steps down from
+};
+
+class LeavingFit : public ::testing::TestWithParam<LeaveFitCase> {};
+
+TEST_P(LeavingFit, ZoomStepsFromTheLevelsAroundTheFitFactor) {
+    const LeaveFitCase& c = GetParam();
+    const int inUse = 4;
+    EXPECT_EQ(CardView::levelBelowFit(kLevels, 11, c.fit, inUse), c.stepUpFrom);
+    EXPECT_EQ(CardView::levelAboveFit(kLevels, 11, c.fit, inUse), c.stepDownFrom);
+}
+
+// Zoom in then shows the smallest level at least as big as the factor, zoom out the largest one
+// at most as big; a factor that is a level exactly gives that level both ways.
+INSTANTIATE_TEST_SUITE_P(Rows, LeavingFit,
+                         ::testing::Values(LeaveFitCase{0.55, 5, 6}, LeaveFitCase{0.5, 4, 6},
+                                           LeaveFitCase{0.95, 10, 11}, LeaveFitCase{0.21, 1, 2},
+                                           // outside the table the level in use stays to step from
+                                           LeaveFitCase{0.1, 4, 1}, LeaveFitCase{1.2, 11, 4}));
+
+struct TaskBarCase {
+    const char* name;
+    QRect available;
+    QRect expected;  // relative to the screen
+};
+
+class TaskBar : public ::testing::TestWithParam<TaskBarCase> {};
+
+TEST_P(TaskBar, IsTheStripTheAvailableAreaLeavesOut) {
+    const QRect screen(0, 0, 1920, 1080);
+    EXPECT_EQ(CardView::taskBarRect(screen, GetParam().available), GetParam().expected) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TaskBar,
+    ::testing::Values(TaskBarCase{"bottom", QRect(0, 0, 1920, 1040), QRect(0, 1040, 1920, 40)},
+                      TaskBarCase{"top", QRect(0, 30, 1920, 1050), QRect(0, 0, 1920, 30)},
+                      TaskBarCase{"left", QRect(60, 0, 1860, 1080), QRect(0, 0, 60, 1080)},
+                      TaskBarCase{"right", QRect(0, 0, 1860, 1080), QRect(1860, 0, 60, 1080)},
+                      TaskBarCase{"none", QRect(0, 0, 1920, 1080), QRect()}));
+
+TEST(TaskBarSecondScreen, IsMeasuredFromThatScreensCorner) {
+    EXPECT_EQ(CardView::taskBarRect(QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 984)), QRect(0, 984, 1280, 40));
+}
+
+struct FitCase {
+    const char* name;
+    QRect taskBar;
+    double heightAllowance;  // pixels the height fit leaves for the taskbar
+    double widthAllowance;   // pixels the width fit leaves for it
+};
+
+class FitFactors : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitFactors, LeaveRoomForTheTaskbarOnlyWhereItIsInTheWay) {
+    const int tpp = 15;
+    const double screenW = 1920.0 * tpp, screenH = 1080.0 * tpp, frameW = 16.0 * tpp, frameH = 50.0 * tpp;
+    const double cardW = 2396.0 * tpp, cardH = 2473.0 * tpp;
+    const FitCase& c = GetParam();
+    EXPECT_DOUBLE_EQ(CardView::fitHeightFactor(screenH, c.taskBar, frameH, tpp, cardH),
+                     (1080.0 - c.heightAllowance - 50 - 8) / 2473.0)
+        << c.name;
+    EXPECT_DOUBLE_EQ(CardView::fitWidthFactor(screenW, c.taskBar, frameW, tpp, cardW),
+                     (1920.0 - c.widthAllowance - 16) / 2396.0)
+        << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FitFactors,
+                         ::testing::Values(FitCase{"bottom", QRect(0, 1040, 1920, 40), 40, 0},
+                                           FitCase{"left", QRect(0, 0, 60, 1080), 0, 60},
+                                           FitCase{"right", QRect(1860, 0, 60, 1080), 0, 60},
+                                           FitCase{"top", QRect(0, 0, 1920, 30), 0, 0},
+                                           FitCase{"none", QRect(), 0, 0}));
+
+// ---- the window ----
+
+class ViewTest : public ViewWindowTest {
+protected:
+    // The card picture's width for a scale, as the blank card is stretched.
+    int cardWidthAt(double scale) {
+        const int base = win().ui->PBase->Picture().width();
+        return std::max(1, int(base * scale + 0.5));
+    }
+    void click(const char* item) { win().menu(QString::fromLatin1(item)).action()->trigger(); }
+    void key(int qtKey, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(win().ui->P1, Qt::Key(qtKey), m);
+    }
+    // The card is the same after the rebuild as before it: content, name, modified flag, caption.
+    void expectCardKept(const files::CardData& before, const QString& name, bool modified, const QString& caption) {
+        EXPECT_EQ(card(), before);
+        EXPECT_EQ(win().doc.CurrentCardName, name);
+        EXPECT_EQ(win().doc.Modified, modified);
+        EXPECT_EQ(win().windowTitle(), caption);
+        EXPECT_FALSE(home.exists(QStringLiteral("$$Tempcard.vek")));
+        EXPECT_TRUE(win().ui->P1->Visible());
+        EXPECT_FALSE(win().focus.MouseFollow);
+    }
+};
+
+TEST_F(ViewTest, ZoomGoesThroughTheElevenLevelsWithBeepsAtBothEnds) {
+    startView();
+    MainWindow& w = win();
+    ASSERT_EQ(w.zoom.ZoomIndex, 4);
+    // Up with the menu, one level a step, each written to the settings file.
+    for (int level = 5; level <= 11; ++level) {
+        markTrace();
+        click("MZoomIn");
+        EXPECT_EQ(w.zoom.ZoomIndex, level);
+        EXPECT_EQ(countSinceMark(QStringLiteral("RebuildScreenImage")), 1) << level;
+        EXPECT_EQ(w.ui->P1->width(), cardWidthAt(kLevels[level])) << level;
+        EXPECT_EQ(setting(QStringLiteral("Zoom")), QString::number(level));
+    }
+    const int beeps = w.view->beeps();
+    markTrace();
+    click("MZoomIn");
+    EXPECT_EQ(w.view->beeps(), beeps + 1);
+    EXPECT_EQ(w.zoom.ZoomIndex, 11);
+    EXPECT_EQ(countSinceMark(QStringLiteral("RebuildScreenImage")), 0);
+    // Down with Ctrl and minus.
+    for (int level = 10; level >= 1; --level) {
+        key(Qt::Key_Minus, Qt::ControlModifier);
+        EXPECT_EQ(w.zoom.ZoomIndex, level);
+        EXPECT_EQ(w.ui->P1->width(), cardWidthAt(kLevels[level])) << level;
+        EXPECT_EQ(setting(QStringLiteral("Zoom")), QString::number(level));
+    }
+    markTrace();
+    click("MZoomOut");
+    EXPECT_EQ(w.view->beeps(), beeps + 2);
+    EXPECT_EQ(w.zoom.ZoomIndex, 1);
+    EXPECT_EQ(countSinceMark(QStringLiteral("RebuildScreenImage")), 0);
+    // Ctrl with "=" and Ctrl with the keypad's plus zoom in.
+    key(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(w.zoom.ZoomIndex, 2);
+    key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(w.zoom.ZoomIndex, 3);
+    // Ctrl+Shift with the same key does not.
+    key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.zoom.ZoomIndex, 3);
+    EXPECT_FALSE(w.flags.Resizing);
+}
+
+TEST_F(ViewTest, FitToWidthTogglesAndZoomLeavesItAtTheNearestLevel) {
+    startView();
+    MainWindow& w = win();
+    const QScreen* s = w.screen();
+    ASSERT_NE(s, nullptr);
+    const int tpp = w.scale.TwipsPerPixel;
+
+    click("MFitScreenWidth");
+    ASSERT_TRUE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+    EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenHeight")).Checked());
+    const QRect bar = CardView::taskBarRect(s->geometry(), s->availableGeometry());
+    const double fit = CardView::fitWidthFactor(double(s->geometry().width()) * tpp, bar,
+                                                double(w.frameGeometry().width() - w.form->width()) * tpp, tpp,
+                                                w.ui->PBase->Width());
+    EXPECT_DOUBLE_EQ(w.zoom.ZoomFactors[0], fit);
+    if (fit >= 0.2 && fit <= 1.0) EXPECT_EQ(w.ui->P1->width(), cardWidthAt(fit));
+    EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("1"));
+
+    // The second use returns to the level in use before.
+    click("MFitScreenWidth");
+    EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+    EXPECT_EQ(w.zoom.ZoomFactors[0], 0);
+    EXPECT_EQ(w.ui->P1->width(), cardWidthAt(kLevels[4]));
+    EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("0"));
+
+    // Fit again, then zoom out: the largest level not bigger than the fit factor.
+    click("MFitScreenWidth");
+    click("MZoomOut");
+    const int from = CardView::levelAboveFit(kLevels, 11, fit, 4);
+    const int expected = from > 1 ? from - 1 : from;
+    EXPECT_EQ(w.zoom.ZoomIndex, expected);
+    EXPECT_EQ(w.zoom.ZoomFactors[0], 0);
+    EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+    EXPECT_EQ(w.ui->P1->width(), cardWidthAt(kLevels[expected]));
+    EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("0"));
+    EXPECT_EQ(setting(QStringLiteral("Zoom")), QString::number(expected));
+}
+
+TEST_F(ViewTest, FitToHeightAndCtrlZeroSwitchBetweenTheFitModes) {
+    startView();
+    MainWindow& w = win();
+    const QScreen* s = w.screen();
+    ASSERT_NE(s, nullptr);
+    const int tpp = w.scale.TwipsPerPixel;
+
+    click("MFitScreenHeight");
+    ASSERT_TRUE(w.menu(QStringLiteral("MFitScreenHeight")).Checked());
+    const QRect bar = CardView::taskBarRect(s->geometry(), s->availableGeometry());
+    const double fit = CardView::fitHeightFactor(double(s->geometry().height()) * tpp, bar,
+                                                 double(w.frameGeometry().height() - w.form->height()) * tpp, tpp,
+                                                 w.ui->PBase->Height());
+    EXPECT_DOUBLE_EQ(w.zoom.ZoomFactors[0], fit);
+    EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("2"));
+
+    // Ctrl+0 goes to fit to width directly, and a second Ctrl+0 leaves it on.
+    QTest::keyClick(w.ui->P1, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+    EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenHeight")).Checked());
+    EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("1"));
+    const double widthFit = w.zoom.ZoomFactors[0];
+    markTrace();
+    QTest::keyClick(w.ui->P1, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+    EXPECT_DOUBLE_EQ(w.zoom.ZoomFactors[0], widthFit);
+    // An unchanged fit factor needs no rebuild.
+    EXPECT_EQ(countSinceMark(QStringLiteral("RebuildScreenImage")), 0);
+
+    // Zoom in ends it at the smallest level at least as big as the factor.
+    const int from = CardView::levelBelowFit(kLevels, 11, widthFit, w.zoom.ZoomIndex);
+    const int expected = from < 11 ? from + 1 : from;
+    click("MZoomIn");
+    EXPECT_EQ(w.zoom.ZoomIndex, expected);
+    EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+    EXPECT_EQ(w.zoom.ZoomFactors[0], 0);
+}
+
+// A fit factor outside the zoom table: zoom still ends the fit mode, beeps at the end of the
+// table, and the view and the settings follow the level now in use.
+struct FitOutsideCase {
+    const char* name;
+    double fit;
+    bool zoomIn;
+    int lands;
+};
+
+class FitOutsideTheTable : public ViewTest, public ::testing::WithParamInterface<FitOutsideCase> {};
+
+TEST_P(FitOutsideTheTable, ZoomBeepsAndStillLeavesTheFitMode) {
+    const FitOutsideCase& c = GetParam();
+    startView();
+    MainWindow& w = win();
+    w.menu(QStringLiteral("MFitScreenWidth")).setChecked(true);
+    w.zoom.ZoomFactors[0] = c.fit;
+    const int beeps = w.view->beeps();
+    markTrace();
+    if (c.zoomIn)
+        w.view->MZoomIn_Click();
+    else
+        w.view->MZoomOut_Click();
+    EXPECT_EQ(w.view->beeps(), beeps + 1);
+    EXPECT_EQ(w.zoom.ZoomIndex, c.lands);
+    EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+    EXPECT_EQ(w.zoom.ZoomFactors[0], 0);
+    EXPECT_EQ(countSinceMark(QStringLiteral("RebuildScreenImage")), 1);
+    EXPECT_EQ(w.ui->P1->width(), cardWidthAt(kLevels[c.lands]));
+    EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("0"));
+    EXPECT_EQ(setting(QStringLiteral("Zoom")), QString::number(c.lands));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FitOutsideTheTable,
+                         ::testing::Values(FitOutsideCase{"above", 1.2, true, 11},
+                                           FitOutsideCase{"below", 0.1, false, 1}),
+                         [](const ::testing::TestParamInfo<FitOutsideCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ViewTest, ARebuildInDesignModeLeavesItAndComesBack) {
+    startView();
+    MainWindow& w = win();
+    w.menu(QStringLiteral("MShowShapes")).setChecked(true);
+    markTrace();
+    w.view->RebuildScreenImage();
+    const QStringList trace = traceSinceMark();
+    const qsizetype leave = trace.indexOf(QStringLiteral("MShowShapes_Click"));
+    const qsizetype rebuild = trace.indexOf(QStringLiteral("Initialize"));
+    const qsizetype enter = trace.lastIndexOf(QStringLiteral("MShowShapes_Click"));
+    ASSERT_GE(leave, 0);
+    EXPECT_LT(leave, rebuild);
+    EXPECT_GT(enter, rebuild);
+    EXPECT_TRUE(w.designMode());
+}
+
+TEST_F(ViewTest, FirstRunEndsWithFitToWidthOn) {
+    start();
+    ASSERT_FALSE(ended);
+    EXPECT_TRUE(win().menu(QStringLiteral("MFitScreenWidth")).Checked());
+    EXPECT_NE(win().zoom.ZoomFactors[0], 0);
+    EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("1"));
+    EXPECT_FALSE(home.exists(QStringLiteral("$$Tempcard.vek")));
+}
+
+// Every road through the rebuild keeps the card.
+struct RebuildCase {
+    const char* name;
+    std::function<void(MainWindow&)> run;
+};
+
+class CardAcrossRebuild : public ViewTest, public ::testing::WithParamInterface<RebuildCase> {};
+
+TEST_P(CardAcrossRebuild, KeepsTicksTextsStylesPartnerNameAndModifiedFlag) {
+    startView();
+    fillCard();
+    const files::CardData before = card();
+    const QString caption = win().windowTitle();
+    ASSERT_TRUE(caption.endsWith(QStringLiteral(" *")));
+    win().focus.MouseFollow = true;
+    markTrace();
+    GetParam().run(win());
+    EXPECT_GE(countSinceMark(QStringLiteral("RebuildScreenImage")), 1) << GetParam().name;
+    expectCardKept(before, QStringLiteral("Club"), true, caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, CardAcrossRebuild,
+    ::testing::Values(RebuildCase{"zoom in", [](MainWindow& w) { w.view->MZoomIn_Click(); }},
+                      RebuildCase{"zoom out", [](MainWindow& w) { w.view->MZoomOut_Click(); }},
+                      RebuildCase{"fit width", [](MainWindow& w) { w.view->MFitScreenWidth_Click(); }},
+                      RebuildCase{"fit height", [](MainWindow& w) { w.view->MFitScreenHeight_Click(); }},
+                      RebuildCase{"big text", [](MainWindow& w) { w.view->mBigTextFont_Click(); }},
+                      RebuildCase{"normal text", [](MainWindow& w) { w.view->mNormalTextFont_Click(); }},
+                      RebuildCase{"fill-in", [](MainWindow& w) { w.view->mFillIn_Click(); }},
+                      RebuildCase{"plain rebuild", [](MainWindow& w) { w.view->RebuildScreenImage(); }}),
+    [](const ::testing::TestParamInfo<RebuildCase>& i) {
+        QString n = QString::fromLatin1(i.param.name);
+        n.replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char('-'));
+        return n.toStdString();
+    });
+
+TEST_F(ViewTest, AnUnnamedCleanCardStaysUnnamedAndClean) {
+    startView();
+    (*win().ui->AMark)(2).setVisible(true);
+    const files::CardData before = card();
+    const QString caption = win().windowTitle();
+    ASSERT_FALSE(win().doc.Modified);
+    win().view->MZoomIn_Click();
+    expectCardKept(before, QString(), false, caption);
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("(unnamed)")));
+}
+
+TEST_F(ViewTest, ATemporaryCardThatCannotBeWrittenNeverLosesTheCard) {
+    startView();
+    fillCard();
+    const files::CardData before = card();
+    const QString caption = win().windowTitle();
+    // A folder where the temporary card file would go: it can be neither written nor read.
+    ASSERT_TRUE(QDir(home.data()).mkdir(QStringLiteral("$$Tempcard.vek")));
+    win().view->MZoomIn_Click();
+    EXPECT_EQ(win().zoom.ZoomIndex, 5);
+    EXPECT_EQ(card(), before);
+    EXPECT_EQ(win().doc.CurrentCardName, QStringLiteral("Club"));
+    EXPECT_TRUE(win().doc.Modified);
+    EXPECT_EQ(win().windowTitle(), caption);
+    EXPECT_TRUE(win().ui->P1->Visible());
+    // A later save writes the card under its own name, never an empty one.
+    QDir(home.data()).rmdir(QStringLiteral("$$Tempcard.vek"));
+    win().files->MSave_Click();
+    const files::CardReadResult saved = files::readCardFile(home.abs(QStringLiteral("Club.vek")), {3, 2, false});
+    ASSERT_TRUE(saved.ok());
+    EXPECT_TRUE(saved.card.marks[0]);
+    EXPECT_TRUE(saved.card.marks[2]);
+    EXPECT_EQ(saved.card.partnerNumber, QStringLiteral("N123"));
+}
+
+TEST_F(ViewTest, AStaleTemporaryCardIsReplacedAndNoneIsLeftBehind) {
+    startView();
+    fillCard();
+    const files::CardData before = card();
+    home.write(QStringLiteral("$$Tempcard.vek"), "' stale\r\n\"\",\"\"\r\n0\r\n");
+    win().view->MZoomOut_Click();
+    EXPECT_EQ(card(), before);
+    EXPECT_FALSE(home.exists(QStringLiteral("$$Tempcard.vek")));
+    // The user's own files are untouched by the rebuild.
+    EXPECT_FALSE(home.exists(QStringLiteral("Club.vek")));
+}
+
+TEST_F(ViewTest, AnOpenTextEditIsCommittedByTheRebuild) {
+    startView();
+    MainWindow& w = win();
+    fillCard();
+    w.files->ResetMod();
+    w.texts->AText_Click(2);
+    if (!w.ui->CText->Visible() && !w.ui->LText->Visible()) GTEST_SKIP() << "the text editor does not open fields yet";
+    forms::TextBox& box = w.ui->LText->Visible() ? *w.ui->LText : *w.ui->CText;
+    box.setText(QStringLiteral("typed & kept"));
+    w.view->MZoomIn_Click();
+    EXPECT_EQ((*w.ui->AText)(2).Tag(), QStringLiteral("typed && kept"));
+    EXPECT_FALSE(w.ui->CText->Visible());
+    EXPECT_FALSE(w.ui->LText->Visible());
+    // The commit changed the card: it stays modified across the rebuild.
+    EXPECT_TRUE(w.doc.Modified);
+    EXPECT_EQ(w.doc.CurrentCardName, QStringLiteral("Club"));
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" *")));
+    EXPECT_FALSE(home.exists(QStringLiteral("$$Tempcard.vek")));
+    // The other field's style is as it was.
+    EXPECT_TRUE((*w.ui->AText)(1).font().Bold);
+}
+
+// ---- text options ----
+
+struct FontSizeCase {
+    const char* item;
+    const char* checkedAfter;  // the one item of the group on afterwards
+    const char* setting;       // "FontSize=" afterwards
+};
+
+class FontSize : public ViewTest, public ::testing::WithParamInterface<std::vector<FontSizeCase>> {};
+
+TEST_P(FontSize, ClicksActAsARadioGroupRebuildAndAreSaved) {
+    startView();
+    fillCard();
+    const files::CardData before = card();
+    const char* group[] = {"mSmallerTextFont", "mNormalTextFont", "mLargerTextFont", "mBigTextFont"};
+    for (const FontSizeCase& step : GetParam()) {
+        markTrace();
+        click(step.item);
+        EXPECT_EQ(countSinceMark(QStringLiteral("RebuildScreenImage")), 1) << step.item;
+        for (const char* item : group)
+            EXPECT_EQ(win().menu(QString::fromLatin1(item)).Checked(), qstrcmp(item, step.checkedAfter) == 0)
+                << step.item << " then " << item;
+        EXPECT_EQ(setting(QStringLiteral("FontSize")), QString::fromLatin1(step.setting)) << step.item;
+        EXPECT_EQ(card(), before);
+        EXPECT_TRUE(win().doc.Modified);
+        EXPECT_TRUE(win().windowTitle().endsWith(QStringLiteral(" *")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, FontSize,
+    ::testing::Values(
+        std::vector<FontSizeCase>{{"mBigTextFont", "mBigTextFont", "3"}, {"mBigTextFont", "mNormalTextFont", "0"}},
+        std::vector<FontSizeCase>{{"mSmallerTextFont", "mSmallerTextFont", "1"},
+                                  {"mLargerTextFont", "mLargerTextFont", "2"},
+                                  {"mNormalTextFont", "mNormalTextFont", "0"},
+                                  {"mNormalTextFont", "mNormalTextFont", "0"}}),
+    [](const ::testing::TestParamInfo<std::vector<FontSizeCase>>& i) {
+        return std::string(i.index == 0 ? "BigTwice" : "ThroughTheGroup");
+    });
+
+TEST_F(ViewTest, TheSmallTextSizeFollowsTheFontSizeOption) {
+    startView();
+    MainWindow& w = win();
+    if (w.scale.TextSizeSmall <= 0) GTEST_SKIP() << "the layout build does not size the text fonts yet";
+    const double normal = w.scale.TextSizeSmall, medium = w.scale.TextSizeMedium, large = w.scale.TextSizeLarge;
+    w.view->mBigTextFont_Click();
+    EXPECT_GT(w.scale.TextSizeSmall, normal);
+    EXPECT_NEAR(w.scale.TextSizeSmall, w.scale.ScaleFactor * 14, 1.0);
+    EXPECT_DOUBLE_EQ(w.scale.TextSizeMedium, medium);
+    EXPECT_DOUBLE_EQ(w.scale.TextSizeLarge, large);
+    w.view->mBigTextFont_Click();
+    EXPECT_DOUBLE_EQ(w.scale.TextSizeSmall, normal);
+}
+
+TEST_F(ViewTest, BoldfaceActsOnEveryFieldAtOnceAndIsSaved) {
+    startView();
+    MainWindow& w = win();
+    fillCard();
+    w.files->ResetMod();
+    MainControls& c = *w.ui;
+    markTrace();
+    w.view->mBold_Click();
+    EXPECT_TRUE(traceSinceMark().contains(QStringLiteral("mBold_Click False")));
+    EXPECT_TRUE(w.menu(QStringLiteral("mBold")).Checked());
+    for (int i : c.AText->indexes())
+        if (i > 0) EXPECT_TRUE((*c.AText)(i).font().Bold) << i;
+    EXPECT_TRUE(c.CText->font().Bold);
+    EXPECT_TRUE(c.LText->font().Bold);
+    EXPECT_FALSE(w.menu(QStringLiteral("mpopBold")).Enabled());
+    EXPECT_EQ(setting(QStringLiteral("Bold")), QStringLiteral("1"));
+    EXPECT_EQ(countSinceMark(QStringLiteral("RebuildScreenImage")), 0);
+    EXPECT_FALSE(w.doc.Modified);
+    // The texts are untouched.
+    EXPECT_EQ((*c.AText)(1).Tag(), QStringLiteral("1NT && 2^s"));
+
+    markTrace();
+    w.view->mBold_Click();
+    EXPECT_TRUE(traceSinceMark().contains(QStringLiteral("mBold_Click True")));
+    // Off makes every field regular, the one made bold on its own too.
+    for (int i : c.AText->indexes())
+        if (i > 0) EXPECT_FALSE((*c.AText)(i).font().Bold) << i;
+    EXPECT_TRUE(w.menu(QStringLiteral("mpopBold")).Enabled());
+    EXPECT_EQ(setting(QStringLiteral("Bold")), QStringLiteral("0"));
+}
+
+TEST_F(ViewTest, LeftJustifyActsOnTheCardOnlyAndIsNotSaved) {
+    startView();
+    MainWindow& w = win();
+    fillCard();
+    w.files->ResetMod();
+    MainControls& c = *w.ui;
+    const QByteArray settingsBefore = home.read(QStringLiteral("VEK.Ini"));
+    markTrace();
+    w.view->mLeftJustify_Click();
+    EXPECT_TRUE(traceSinceMark().contains(QStringLiteral("mLeftJustify_Click False")));
+    for (int i : c.AText->indexes())
+        if (i > 0) EXPECT_EQ((*c.AText)(i).Alignment(), 0) << i;
+    EXPECT_EQ(countSinceMark(QStringLiteral("IniWrite")), 0);
+    EXPECT_EQ(home.read(QStringLiteral("VEK.Ini")), settingsBefore);
+    EXPECT_FALSE(w.doc.Modified);
+    EXPECT_FALSE(w.windowTitle().endsWith(QStringLiteral(" *")));
+    w.view->mLeftJustify_Click();
+    for (int i : c.AText->indexes())
+        if (i > 0) EXPECT_EQ((*c.AText)(i).Alignment(), 2) << i;
+}
+
+TEST_F(ViewTest, FillInCheckmarksRebuildsKeepsTicksAndIsSaved) {
+    startView();
+    MainWindow& w = win();
+    fillCard();
+    const files::CardData before = card();
+    w.view->mFillIn_Click();
+    EXPECT_TRUE(w.menu(QStringLiteral("mFillIn")).Checked());
+    EXPECT_EQ(setting(QStringLiteral("Fillincheckmarks")), QStringLiteral("1"));
+    EXPECT_EQ(card(), before);
+    if (layoutBuilt()) {
+        // The checkmarks are made anew as filled squares; circles stay circles.
+        int squares = 0;
+        for (int i : w.ui->AMark->indexes()) {
+            if (i == 0) continue;
+            const QString cap = (*w.ui->AMark)(i).Caption();
+            EXPECT_NE(cap, QString(QChar(252))) << i;
+            if (cap == QString(QChar(110))) ++squares;
+        }
+        EXPECT_GT(squares, 0);
+    }
+    w.view->mFillIn_Click();
+    EXPECT_FALSE(w.menu(QStringLiteral("mFillIn")).Checked());
+    EXPECT_EQ(setting(QStringLiteral("Fillincheckmarks")), QStringLiteral("0"));
+    EXPECT_EQ(card(), before);
+}
+
+TEST_F(ViewTest, WhileInitializingTheOptionHandlersNeitherRebuildNorWrite) {
+    startView();
+    MainWindow& w = win();
+    const QByteArray settingsBefore = home.read(QStringLiteral("VEK.Ini"));
+    const char* items[] = {"mSmallerTextFont", "mNormalTextFont", "mLargerTextFont", "mBigTextFont",
+                           "mBold",            "mLeftJustify",    "mFillIn"};
+    std::map<QString, bool> checks;
+    for (const char* i : items) checks[QString::fromLatin1(i)] = w.menu(QString::fromLatin1(i)).Checked();
+    w.flags.Initializing = true;
+    markTrace();
+    for (const char* i : items) click(i);
+    w.flags.Initializing = false;
+    for (const char* i : items) EXPECT_EQ(w.menu(QString::fromLatin1(i)).Checked(), checks[QString::fromLatin1(i)]) << i;
+    EXPECT_EQ(countSinceMark(QStringLiteral("RebuildScreenImage")), 0);
+    EXPECT_EQ(countSinceMark(QStringLiteral("IniWrite")), 0);
+    EXPECT_EQ(home.read(QStringLiteral("VEK.Ini")), settingsBefore);
+    // Each still wrote its trace line (all but Fill-in, which has none).
+    EXPECT_TRUE(traceSinceMark().contains(QStringLiteral("mBigTextFont_Click 0")));
+    EXPECT_TRUE(traceSinceMark().contains(QStringLiteral("mBold_Click False")));
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#pragma once
+// The real window on the full card's template, for the view's tests: started as a later run (a
+// settings file and the layout file in place), every trace line written at once so that the
+// tests can read what ran, and helpers to fill in a card and read the settings file.
+#include "app/layoutfile.h"
+#include "app/tracelog.h"
+#include "card/texts.h"
+#include "card/view.h"
+#include "files/cardfile.h"
+#include "files/cardfiles.h"
+#include "files/cardstate.h"
+#include "support/window_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+namespace viewtest {
+
+// Turns a card into what the file would carry; the version text is not the card's.
+inline files::CardData comparable(files::CardData c) {
+    c.version.clear();
+    return c;
+}
+
+}  // namespace viewtest
+
+class ViewWindowTest : public WindowTest {
+protected:
+    // Starts the window with a settings file (so no first run) and the layout file copied from
+    // the template for this screen; extra settings lines may be given.
+    void startView(const QByteArray& settingsLines = QByteArray()) {
+        home.write(QStringLiteral("VEK.Ini"), "' settings\r\n" + settingsLines);
+        const QString tpl = home.program() + QLatin1Char('/') + app::templateFileName(forms::twipsPerPixel());
+        if (QFile::exists(tpl)) {
+            QFile f(tpl);
+            if (f.open(QIODevice::ReadOnly)) home.write(QStringLiteral("Definitions.Ini"), f.readAll());
+        }
+        start();
+        ASSERT_FALSE(ended);
+        win().flags.TraceAll = true;
+        ensureFields();
+        pump();
+    }
+
+    // True when the layout build made the card's fields from the layout file.
+    bool layoutBuilt() const { return built_; }
+
+    // Until the layout build makes fields, three marks and two text fields of the tests' own,
+    // with highlight strips and a Tab sequence 1 -> 1003 -> 2, 1001 -> 1002 -> 1.
+    void ensureFields() {
+        MainControls& c = *win().ui;
+        built_ = c.AMark->UBound() >= 3 && c.AText->UBound() >= 2;
+        if (built_) return;
+        const int tpp = win().scale.TwipsPerPixel;
+        for (int i = 1; i <= 3; ++i) {
+            if (c.AMark->exists(i)) continue;
+            c.AMark->Load(i);
+            forms::Label& m = (*c.AMark)(i);
+            m.setCaption(QString(QChar(252)));
+            m.Move(20.0 * i * tpp, 20.0 * tpp, 15.0 * tpp, 15.0 * tpp);
+            m.setVisible(false);
+        }
+        for (int i = 1; i <= 2; ++i) {
+            if (c.AText->exists(i)) continue;
+            c.AText->Load(i);
+            forms::Label& t = (*c.AText)(i);
+            t.Move(20.0 * tpp, 60.0 * i * tpp, 200.0 * tpp, 18.0 * tpp);
+            t.setCaption(QString());
+            t.setTag(QString());
+            t.setAlignment(2);
+            t.setVisible(true);
+            if (!c.Highlight->exists(i)) c.Highlight->Load(i);
+            forms::Label& h = (*c.Highlight)(i);
+            h.Move(t.Left(), t.Top(), t.Width(), t.Height());
+            h.setVisible(false);
+            h.ZOrder(1);
+        }
+        std::vector<int>& seq = win().layout.TabSequence;
+        seq.assign(1004, 0);
+        seq[1] = 1003;
+        seq[1003] = 2;
+        seq[1001] = 1002;
+        seq[1002] = 1;
+    }
+
+    // A card with something of every kind: ticks, texts with "&" and a suit, bold, italic,
+    // left-justified, a highlight, a partner; named and modified.
+    void fillCard(const QString& name = QStringLiteral("Club")) {
+        MainWindow& w = win();
+        MainControls& c = *w.ui;
+        (*c.AMark)(1).setVisible(true);
+        (*c.AMark)(3).setVisible(true);
+        auto text = [&](int i, const QString& source, bool bold, bool italic, int align, bool hilite) {
+            forms::Label& t = (*c.AText)(i);
+            t.setCaption(source);
+            t.setTag(source);
+            t.setFontBold(bold);
+            t.setFontItalic(italic);
+            t.setAlignment(align);
+            if (c.Highlight->exists(i)) (*c.Highlight)(i).setVisible(hilite);
+            w.texts->SetSym(i);
+        };
+        text(1, QStringLiteral("1NT && 2^s"), true, false, 2, true);
+        text(2, QStringLiteral("Left \"quoted\""), false, true, 0, false);
+        w.doc.PartnerName = QStringLiteral("Pat \"P\" O'Neil");
+        w.doc.PartnerNumber = QStringLiteral("N123");
+        w.doc.CurrentCardName = name;
+        w.files->SetMod();
+    }
+
+    files::CardData card() { return viewtest::comparable(files::takeCardData(win())); }
+
+    // The value of a settings line ("Zoom=5  'comment" gives "5"); a null string when absent.
+    QString setting(const QString& key) {
+        const QString text = QString::fromLatin1(home.read(QStringLiteral("VEK.Ini")));
+        for (const QString& raw : text.split(QStringLiteral("\r\n"))) {
+            if (!raw.startsWith(key + QLatin1Char('='), Qt::CaseInsensitive)) continue;
+            QString v = raw.mid(key.size() + 1);
+            const qsizetype cut = v.indexOf(QLatin1Char('\''));
+            if (cut >= 0) v.truncate(cut);
+            return v.trimmed();
+        }
+        return QString();
+    }
+
+    // Trace lines (without their time stamps) written since the last mark.
+    void markTrace() { traceMark_ = allTrace().size(); }
+    QStringList traceSinceMark() { return allTrace().mid(traceMark_); }
+    int countSinceMark(const QString& message) { return int(traceSinceMark().count(message)); }
+
+private:
+    QStringList allTrace() {
+        QStringList out;
+        const QString text = QString::fromLatin1(home.read(QStringLiteral("Trace.txt")));
+        for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+            // "00000.00 message"
+            if (line.size() >= 9 && line[5] == QLatin1Char('.') && line[8] == QLatin1Char(' '))
+                out << line.mid(9);
+        }
+        return out;
+    }
+    bool built_ = false;
+    qsizetype traceMark_ = 0;
+};
