@@ -110,7 +110,6 @@ Help::Text Help::helpText(const QString& version, const QString& dataFolder, con
          "       which VEK remembers."});
     if (menus.mono) {
         l << QStringLiteral("       * You can tell VEK to try to print in color or in black, regardless of printer settings,");
-        // The printing system here is the desktop's, not the one the original sentence named.
         l << QStringLiteral("          but actual results will depend on your printer's capabilities and what Linux does "
                             "with the card image.");
     }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 using platform::MsgBox;
@@ -117,7 +118,7 @@ void LayoutBuild::fontChangeCheck() {
     // Asked at most once per program run, however often the view is rebuilt.
     w.layout.FontWarningShown = true;
     const QStringList lines = {
-        QStringLiteral("The Windows screen fonts have changed since the last time you used VEK, "
+        QStringLiteral("The screen fonts have changed since the last time you used VEK, "
                        "so checkmarks, circles, and text will not line up properly on the card."),
         QString(),
         QStringLiteral("VEK can update itself to use the current fonts, but if you are using a custom layout, it will be lost."),
@@ -319,7 +320,7 @@ void LayoutBuild::buildFields(int& step) {
     f.setName(w.fonts.Suitfont);
     f.setSize(w.scale.TextSizeSmall);
     forms::Label& suit = (*c.SText)(0);
-    // The number 169 written out, as the original measured it.
+    // Measured on the digits "169": wide enough for any suit symbol at this size.
     suit.Move(suit.Left(), suit.Top(), c.Testtext->TextWidth(QStringLiteral("169")), (*c.AText)(0).Height());
     for (int i = c.SText->UBound(); i >= 1; --i)
         if (c.SText->exists(i)) c.SText->Unload(i);
@@ -541,7 +542,8 @@ void LayoutBuild::RestoreShapes() {
         w.Traceit(QStringLiteral("RestoreShapes"));
         platform::setCurrentDirectory(w.paths.DataFolder);
         if (!platform::fileExists(kCheckpointFile)) return;
-        if (platform::fileExists(kLayoutFile)) platform::killFile(kLayoutFile);
-        platform::renameFile(kCheckpointFile, kLayoutFile);
+        // One rename over the layout file: there is never a moment without a layout.
+        if (std::rename(qPrintable(kCheckpointFile), qPrintable(kLayoutFile)) != 0)
+            platform::raise(platform::ErrPathFile, QStringLiteral("Path/File access error"));
     });
 }

@@ -249,12 +249,12 @@ void MainWindow::wireEvents() {
     texts->wireEvents();  // the edit boxes, the suit symbols and the text popup
     help->wireEvents();   // the help list
     for (int i = 0; i <= 1; ++i)
-        QObject::connect(&c.ColorBut(i), &QPushButton::clicked, this, [this, i] { colors->ColorBut_Click(i); });
+        QObject::connect(&c.ColorBut(i), &QPushButton::clicked, this, [this, i] { forms::guard([&] { colors->ColorBut_Click(i); }); });
     for (int i = 0; i <= 2; ++i)
         // Every change a user makes (thumb, arrows, track, keys, wheel) keeps the preview in step.
-        QObject::connect(&c.ColorScroll(i), &QScrollBar::valueChanged, this, [this, i] { colors->ColorScroll_Scroll(i); });
+        QObject::connect(&c.ColorScroll(i), &QScrollBar::valueChanged, this, [this, i] { forms::guard([&] { colors->ColorScroll_Scroll(i); }); });
     c.ColorSample->Click = [this](int i) { colors->ColorSample_Click(i); };
     c.ColorID->Click = [this](int i) { colors->ColorID_Click(i); };
-    QObject::connect(c.BOK, &QCheckBox::clicked, this, [this] { chooser->BOK_Click(); });
-    QObject::connect(c.BCancel, &QCheckBox::clicked, this, [this] { chooser->BCancel_Click(); });
+    QObject::connect(c.BOK, &QCheckBox::clicked, this, [this] { forms::guard([&] { chooser->BOK_Click(); }); });
+    QObject::connect(c.BCancel, &QCheckBox::clicked, this, [this] { forms::guard([&] { chooser->BCancel_Click(); }); });
 }

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 constexpr int kBufferLines = 100;
@@ -81,10 +82,13 @@ QStringList TraceLog::header() const {
 
 void TraceLog::writeTraceAll(const QString& line) {
     platform::setCurrentDirectory(w.paths.DataFolder);
-    QString folder = w.paths.DataFolder;
-    if (QDir::currentPath().compare(QDir(w.paths.DataFolder).absolutePath(), Qt::CaseInsensitive) != 0) {
+    // Compared as real paths, so a Documents folder reached through a link still counts as entered.
+    QString folder = QDir::currentPath();
+    const QString data = QFileInfo(w.paths.DataFolder).canonicalFilePath();
+    if (data.isEmpty() || QDir::current().canonicalPath().compare(data, Qt::CaseInsensitive) != 0) {
+        // The log goes to the program folder then, but the working folder stays where the
+        // program's files are opened.
         folder = w.paths.ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : w.paths.ProgramFolder;
-        platform::setCurrentDirectory(folder);
     }
     QStringList lines;
     bool truncate = false;
@@ -117,7 +121,7 @@ void TraceLog::writeTraceAll(const QString& line) {
     }
     lines << line;
     TraceFileOpen = true;
-    const bool ok = appendLines(kTraceFile, lines, truncate);
+    const bool ok = appendLines(folder + QLatin1Char('/') + kTraceFile, lines, truncate);
     TraceFileOpen = false;
     if (!ok && reporting_ == 0) {
         ++reporting_;

@@ -23,7 +23,7 @@ void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, 
         dest.clearPicture();
         const QImage& blank = src.Picture().isNull() ? src.Image() : src.Picture();
         dest.Move(dest.Left(), dest.Top(), src.Width() * f, src.Height() * f);
-        // Smoothed down to the factor, as the halftone stretch did; into the surface, not the picture.
+        // Smoothed down to the factor; drawn into the surface, not the picture.
         const QSize size(qMax(1, qRound(blank.width() * f)), qMax(1, qRound(blank.height() * f)));
         const QImage scaled = blank.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         {

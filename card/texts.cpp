@@ -685,6 +685,7 @@ void TextFields::xText_KeyUp(forms::TextBox& box, int& keyCode, int& shift) {
             caret += 2;
             box.setText(text);
         }
+        if (w.edit.tindex < 1) return;  // never the hidden template
         forms::Label& f = field(w.edit.tindex);
         const QString caption = card::AmpAdd(text);
         if (caption != f.Caption()) {
@@ -806,6 +807,7 @@ void TextFields::mpopCopy_Click() {
     trapped(w, QStringLiteral("mpopCopy_Click"), [&] {
         MainControls& c = *w.ui;
         QString& clip = w.edit.TextClip;
+        if (w.edit.tindex < 1) return;
         clip.clear();
         const forms::Label& f = field(w.edit.tindex);
         if (f.Alignment() == 2 && c.CText->SelLength() >= 1)
@@ -831,6 +833,7 @@ void TextFields::mpopPaste_Click() {
         MainControls& c = *w.ui;
         QString& clip = w.edit.TextClip;
         const int t = w.edit.tindex;
+        if (t < 1) return;
         forms::Label& f = field(t);
         clip = card::AmpAdd(clip);
         f.setCaption(clip);

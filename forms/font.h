@@ -1,5 +1,5 @@
 #pragma once
-// The font object of the controls. Like the original runtime, a size set on it reads back as the
+// The font object of the controls. A size set on it reads back as the
 // size the font really takes (whole screen pixels), and a name reads back as the face in use.
 // The two symbol fonts the program names are not installed here: their few characters are
 // mapped to Unicode glyphs of an installed font.

@@ -1,6 +1,6 @@
 #pragma once
 // A windowless label: it has no window of its own; the picture box that contains it draws it
-// and hit-tests it. Like the original, it receives mouse events only while it is visible.
+// and hit-tests it. It receives mouse events only while it is visible.
 #include "forms/color.h"
 #include "forms/events.h"
 #include "forms/font.h"

@@ -169,7 +169,7 @@ TEST_P(OtherDensity, LayoutOf15IsCorrectedAndTheQuestionIsAskedOncePerRun) {
     const auto& question = prompts.script.asked.front();
     EXPECT_EQ(question.style, platform::vbYesNo | platform::vbExclamation);
     EXPECT_TRUE(question.text.startsWith(QStringLiteral(
-        "The Windows screen fonts have changed since the last time you used VEK, so checkmarks, circles, and text will "
+        "The screen fonts have changed since the last time you used VEK, so checkmarks, circles, and text will "
         "not line up properly on the card.\r\n\r\nVEK can update itself")));
     EXPECT_TRUE(question.text.endsWith(QStringLiteral("(click 'Yes' and then restart VEK)?")));
 

@@ -3,6 +3,7 @@
 #include "support/window_fixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -99,6 +100,28 @@ TEST_F(TraceTest, BlankPageVerdicts) {
     const QByteArray log = home.read(QStringLiteral("Trace.txt"));
     EXPECT_TRUE(log.contains("  white TestBlankPage: page is blank; MemoryLoad="));
     EXPECT_TRUE(log.contains("  inked TestBlankPage: page is not blank; MemoryLoad="));
+}
+
+}  // namespace
+
+namespace {
+
+// Trace-all from the first line, with the Documents folder reached through a link: the program
+// still works in its data folder and finds its layout.
+class LinkedDocumentsTest : public WindowTest {};
+
+TEST_F(LinkedDocumentsTest, TraceAllKeepsWorkingInTheDataFolder) {
+    const QString real = home.home() + QStringLiteral("/real-documents");
+    QDir().mkpath(real + QStringLiteral("/VEK"));
+    QDir(home.documents()).removeRecursively();
+    ASSERT_TRUE(QFile::link(real, home.documents()));
+    home.write(QStringLiteral("VEK.Ini"), "Trace=1\r\n");
+    start();
+    ASSERT_FALSE(ended) << prompts.script.lastText().toStdString();
+    EXPECT_TRUE(win().flags.TraceAll);
+    EXPECT_TRUE(QFileInfo::exists(real + QStringLiteral("/VEK/Definitions.Ini")));
+    EXPECT_TRUE(QFileInfo::exists(real + QStringLiteral("/VEK/Trace.txt")));
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 0);
 }
 
 }  // namespace
