@@ -1,6 +1,7 @@
 #include "card/marks.h"
 
 #include "app/mainwindow.h"
+#include "app/tracetext.h"
 #include "card/view.h"
 #include "files/cardfiles.h"
 #include "platform/input.h"
@@ -14,22 +15,10 @@
 
 namespace {
 
-constexpr int kMarkTabBase = 1000;
-
-QString bits(const forms::MouseArgs& a) {
-    return QStringLiteral(" B=%1 S=%2 X=%3 Y=%4").arg(a.Button).arg(a.Shift).arg(Marks::num(a.X), Marks::num(a.Y));
-}
-
-// Whole numbers from the focus arithmetic: the nearest integer, halves to the even neighbour.
-double roundEven(double v) { return std::nearbyint(v); }
 
 }  // namespace
 
-QString Marks::num(double v) {
-    QLocale loc = QLocale::system();
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    return loc.toString(v, 'g', 7);
-}
+QString Marks::num(double v) { return traceNumber(v); }
 
 QString Marks::CoordText(int number, const forms::Label& f) {
     return QStringLiteral("%1: (%2,%3) - (%4,%5)  [%6*%7]")
@@ -59,7 +48,7 @@ int Marks::hitTestMarks() const {
 
 void Marks::P1_MouseDown(const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("P1_MouseDown"), [&] {
-        w.Traceit(QStringLiteral("P1_MouseDown") + bits(a));
+        w.Traceit(QStringLiteral("P1_MouseDown") + mouseTrace(a));
         if (w.designMode()) return;  // the layout designer's presses
         if (a.Button != 1) return;
         FocusState& f = w.focus;
@@ -97,7 +86,7 @@ void Marks::P1_MouseMove(const forms::MouseArgs& a) {
 
 void Marks::P1_MouseUp(const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("P1_MouseUp"), [&] {
-        w.Traceit(QStringLiteral("P1_MouseUp") + bits(a));
+        w.Traceit(QStringLiteral("P1_MouseUp") + mouseTrace(a));
         w.ui->P1->unsetCursor();
         w.focus.MarkHit = false;
     });
@@ -120,7 +109,7 @@ void Marks::P1_Click() {
         f.MouseFollow = true;
         f.CursorTargetX = f.CursorPos.x();
         f.CursorTargetY = f.CursorPos.y();
-        f.FocusId = kMarkTabBase + i;
+        f.FocusId = MarkTabBase + i;
         w.Traceit(QStringLiteral("  P1_Click AMark(%1)%2, %3, %4, %5; Cursor: %6, %7, %8")
                       .arg(i)
                       .arg(num(k.Left()), num(k.Top()), num(k.Width()), num(k.Height()))
@@ -143,7 +132,7 @@ void Marks::AMark_Click(int index) {
             f.MouseFollow = true;
             f.CursorTargetX = f.CursorPos.x();
             f.CursorTargetY = f.CursorPos.y();
-            f.FocusId = index + kMarkTabBase;
+            f.FocusId = index + MarkTabBase;
             if (w.flags.TraceAll)
                 w.Traceit(QStringLiteral("  AMark_Click AMark(%1)%2, %3, %4, %5; Cursor: %6, %7, %8")
                               .arg(index)
@@ -160,7 +149,7 @@ void Marks::AMark_Click(int index) {
 
 void Marks::AMark_MouseDown(int index, const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("AMark_MouseDown"), [&] {
-        w.Traceit(QStringLiteral("Amark_MouseDown ix=%1").arg(index) + bits(a));
+        w.Traceit(QStringLiteral("Amark_MouseDown ix=%1").arg(index) + mouseTrace(a));
         FocusState& f = w.focus;
         f.LastButton = a.Button;
         if (!w.designMode()) return;
@@ -195,7 +184,7 @@ void Marks::AMark_MouseDown(int index, const forms::MouseArgs& a) {
         } else {
             // Tab-sequence recording: the previous item leads to this mark.
             DesignSelection& d = w.designSel;
-            const int id = index + kMarkTabBase;
+            const int id = index + MarkTabBase;
             if (d.TabLast == 0) {
                 d.TabLast = id;
             } else {
@@ -232,7 +221,7 @@ void Marks::AMark_MouseMove(int index, const forms::MouseArgs& a) {
 
 void Marks::AMark_MouseUp(int index, const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("AMark_MouseUp"), [&] {
-        w.Traceit(QStringLiteral("Amark_MouseUp ix=%1").arg(index) + bits(a));
+        w.Traceit(QStringLiteral("Amark_MouseUp ix=%1").arg(index) + mouseTrace(a));
         if (!w.designMode()) return;
         FocusState& f = w.focus;
         f.DragX = f.DragY = f.DragLeft = f.DragTop = 0;
@@ -248,7 +237,7 @@ Marks::WindowTwips Marks::windowTwips() const {
 
 void Marks::TabToMark(int tabId) {
     trapped(w, QStringLiteral("TabToMark"), [&] {
-        const int i = tabId - kMarkTabBase;
+        const int i = tabId - MarkTabBase;
         {
             const forms::Label& k = (*w.ui->AMark)(i);
             w.Traceit(QStringLiteral("TabToMark (%1) at %2, %3, %4, %5")
@@ -279,7 +268,7 @@ void Marks::TabToMark(int tabId) {
 void Marks::FlashFocus(int tabId) {
     trapped(w, QStringLiteral("FlashFocus"), [&] {
         w.Traceit(QStringLiteral("FlashFocus %1").arg(tabId));
-        if (tabId >= 1 && tabId < kMarkTabBase) {
+        if (tabId >= 1 && tabId < MarkTabBase) {
             CheckOnScreen(tabId);
             {
                 forms::Label& t = (*w.ui->AText)(tabId);
@@ -299,9 +288,9 @@ void Marks::FlashFocus(int tabId) {
             const int y = int(roundEven((win.height - win.scaleHeight + win.top + card.Top() + t.Top()) / tpp));
             platform::setCursorPos(QPoint(x, y));
             w.focus.MouseFollow = false;
-        } else if (tabId >= kMarkTabBase) {
+        } else if (tabId >= MarkTabBase) {
             if (!w.designMode()) return;
-            const int i = tabId - kMarkTabBase;
+            const int i = tabId - MarkTabBase;
             for (int pass = 0; pass < 2; ++pass) {
                 forms::Label& k = (*w.ui->AMark)(i);
                 k.setVisible(!k.Visible());
@@ -321,14 +310,14 @@ void Marks::CheckOnScreen(int tabId) {
         const double frameX = win.width - win.scaleWidth + win.left + card.Left();
         const double frameY = win.height - win.scaleHeight + win.top + card.Top();
         double x, y, mx, my;
-        if (tabId < kMarkTabBase) {
+        if (tabId < MarkTabBase) {
             const forms::Label& t = (*w.ui->AText)(tabId);
             x = frameX + t.Left();
             y = frameY + t.Top() + t.Height() / 2;
             mx = t.Width() / 4;
             my = t.Height();
         } else {
-            const forms::Label& k = (*w.ui->AMark)(tabId - kMarkTabBase);
+            const forms::Label& k = (*w.ui->AMark)(tabId - MarkTabBase);
             x = frameX + k.Left() + k.Width() / 3;
             y = frameY + k.Top() + k.Height() / 3;
             mx = k.Width() * 2;

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "app/settings.h"
+#include "app/tracetext.h"
 #include "card/fitting.h"
 #include "card/marks.h"
 #include "card/namesline.h"
@@ -34,12 +35,6 @@ void ignoring(F&& f) {
     } catch (const std::exception&) {
     }
 }
-
-QString mouseText(const forms::MouseArgs& a) {
-    return QStringLiteral(" B=%1 S=%2 X=%3 Y=%4").arg(a.Button).arg(a.Shift).arg(Marks::num(a.X), Marks::num(a.Y));
-}
-
-QString trueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 // Sets a value for the length of a scope.
 template <class T>
@@ -377,7 +372,7 @@ void TextFields::AText_Click(int index) {
 
 void TextFields::AText_MouseDown(int index, const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("AText_MouseDown"), [&] {
-        w.Traceit(QStringLiteral("AText_MouseDown ix=%1").arg(index) + mouseText(a));
+        w.Traceit(QStringLiteral("AText_MouseDown ix=%1").arg(index) + mouseTrace(a));
         if (w.designMode()) return;  // the designer's drag, read-out and colour popup
         w.edit.PendingClickIndex = index;
         w.edit.PendingClickButton = a.Button;
@@ -391,7 +386,7 @@ void TextFields::AText_MouseMove(int, const forms::MouseArgs&) {}
 
 void TextFields::AText_MouseUp(int index, const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("AText_MouseUp"),
-            [&] { w.Traceit(QStringLiteral("AText_MouseUp ix=%1").arg(index) + mouseText(a)); });
+            [&] { w.Traceit(QStringLiteral("AText_MouseUp ix=%1").arg(index) + mouseTrace(a)); });
 }
 
 void TextFields::SText_Click(int index) {
@@ -403,7 +398,7 @@ void TextFields::SText_Click(int index) {
 
 void TextFields::SText_MouseDown(int index, const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("SText_MouseDown"), [&] {
-        w.Traceit(QStringLiteral("SText_MouseDown ix=%1").arg(index) + mouseText(a));
+        w.Traceit(QStringLiteral("SText_MouseDown ix=%1").arg(index) + mouseTrace(a));
         AText_MouseDown((*w.ui->SText)(index).Tag().toInt(), a);
     });
 }
@@ -414,7 +409,7 @@ void TextFields::SText_MouseMove(int index, const forms::MouseArgs& a) {
 
 void TextFields::SText_MouseUp(int index, const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("SText_MouseUp"), [&] {
-        w.Traceit(QStringLiteral("SText_MouseUp ix=%1").arg(index) + mouseText(a));
+        w.Traceit(QStringLiteral("SText_MouseUp ix=%1").arg(index) + mouseTrace(a));
         AText_MouseUp((*w.ui->SText)(index).Tag().toInt(), a);
     });
 }
@@ -502,7 +497,7 @@ void TextFields::boxMouseDown(forms::TextBox& box, const forms::MouseArgs& a) {
     const bool centred = &box == w.ui->CText;
     w.Traceit((centred ? QStringLiteral("CText_MouseDown ix=%1") : QStringLiteral("LText_MouseDown ix=%1"))
                   .arg(w.edit.tindex) +
-              mouseText(a));
+              mouseTrace(a));
     trapped(w, centred ? QStringLiteral("CText_MouseDown") : QStringLiteral("Ltext_MouseDown"), [&] {
         if (a.Button == 2) boxRightClick(box, a);
     });
@@ -757,7 +752,7 @@ void TextFields::moveAlongTabs(forms::TextBox& box) {
 
 void TextFields::openTabTarget(forms::TextBox& box, int target) {
     w.Traceit(QStringLiteral("  xText_LostFocus TabTo %1, from %2").arg(target).arg(w.edit.tindex));
-    if (target < 1000) {
+    if (target < MarkTabBase) {
         w.marks->FlashFocus(target);
         AText_Click(target);
     } else {
@@ -768,7 +763,7 @@ void TextFields::openTabTarget(forms::TextBox& box, int target) {
 
 void TextFields::xText_MouseDown(forms::TextBox&, const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("xText_MouseDown"), [&] {
-        w.Traceit(QStringLiteral("xText_MouseDown ix=%1").arg(w.edit.tindex) + mouseText(a));
+        w.Traceit(QStringLiteral("xText_MouseDown ix=%1").arg(w.edit.tindex) + mouseTrace(a));
         if (a.Button == 2) w.menu.popup(QStringLiteral("mpopTextMenu"), platform::cursorPos());
     });
 }

@@ -5,6 +5,7 @@
 #include "app/layoutbuild.h"
 #include "app/mainwindow.h"
 #include "app/settings.h"
+#include "app/tracetext.h"
 #include "card/cardpicture.h"
 #include "card/marks.h"
 #include "card/texts.h"
@@ -43,10 +44,6 @@ constexpr int VK_S = 83;
 
 constexpr int ShiftOnly = 1, CtrlOnly = 2, CtrlShift = 3, AltOnly = 4;
 
-// Whole twips, a half going to the even neighbour.
-double roundEven(double v) { return std::nearbyint(v); }
-
-QString boolWord(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 QString tempCardPath(const MainWindow& w) {
     return w.paths.DataFolder + QLatin1Char('/') + files::cardFileName(QString::fromLatin1(files::TempCardName));
@@ -398,7 +395,7 @@ void CardView::mBigTextFont_Click() { fontSizeClick(TextSize::Big); }
 void CardView::mBold_Click() {
     trapped(w, QStringLiteral("mBold_Click"), [&] {
         forms::MenuItem& item = w.menu(QStringLiteral("mBold"));
-        w.Traceit(QStringLiteral("mBold_Click ") + boolWord(item.Checked()));
+        w.Traceit(QStringLiteral("mBold_Click ") + trueFalse(item.Checked()));
         if (w.flags.Initializing) return;
         item.setChecked(!item.Checked());
         const bool bold = item.Checked();
@@ -422,7 +419,7 @@ void CardView::mBold_Click() {
 void CardView::mLeftJustify_Click() {
     trapped(w, QStringLiteral("mLeftJustify_Click"), [&] {
         forms::MenuItem& item = w.menu(QStringLiteral("mLeftJustify"));
-        w.Traceit(QStringLiteral("mLeftJustify_Click ") + boolWord(item.Checked()));
+        w.Traceit(QStringLiteral("mLeftJustify_Click ") + trueFalse(item.Checked()));
         if (w.flags.Initializing) return;
         item.setChecked(!item.Checked());
         const int alignment = item.Checked() ? 0 : 2;
@@ -479,7 +476,7 @@ void CardView::diagnosticLine() {
     const forms::PictureBox& p = *c.P1;
     QString line = QStringLiteral("**F4** P1=") + num(p.Left()) + QStringLiteral(", ") + num(p.Top()) +
                    QStringLiteral(", ") + num(p.Width()) + QStringLiteral(", ") + num(p.Height()) +
-                   QStringLiteral(", visible=") + boolWord(p.Visible());
+                   QStringLiteral(", visible=") + trueFalse(p.Visible());
     auto box = [](const forms::TextBox& b) {
         return num(b.Left()) + QStringLiteral(", ") + num(b.Top()) + QStringLiteral(", ") + num(b.Width()) +
                QStringLiteral(", ") + num(b.Height());
@@ -670,7 +667,7 @@ void CardView::tabRule(int shift) {
             }
         if (target == 0) return;
     }
-    if (target < 1000) {
+    if (target < MarkTabBase) {
         w.focus.MouseFollow = false;
         w.marks->FlashFocus(target);
         w.texts->AText_Click(target);
@@ -684,7 +681,7 @@ void CardView::spaceRule() {
     w.focus.CursorPos = platform::cursorPos();
     const QPoint at = w.focus.CursorPos;
     if (std::abs(at.x() - w.focus.CursorTargetX) < 5 && std::abs(at.y() - w.focus.CursorTargetY) < 5) {
-        forms::Label& mark = (*w.ui->AMark)(w.focus.FocusId - 1000);
+        forms::Label& mark = (*w.ui->AMark)(w.focus.FocusId - MarkTabBase);
         mark.setVisible(!mark.Visible());
         w.files->SetMod();
     } else {
