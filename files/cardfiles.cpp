@@ -64,6 +64,7 @@ void CardFiles::MNew_Click() {
         for (int i = c.SText->UBound(); i >= 1; --i)
             if (c.SText->exists(i)) c.SText->Unload(i);
         w.pens.StandardSymbolColors.resize(1);
+        readDamaged_ = false;
         w.doc.CurrentCardName.clear();
         w.doc.PartnerName.clear();
         w.doc.PartnerNumber.clear();
@@ -126,6 +127,7 @@ void CardFiles::GetCardFile() {
         }
         files::applyCardData(w, r.card);
         w.version.FileVersion = r.card.version;
+        readDamaged_ = !r.ok();
         if (r.ok()) {
             w.texts->SetNames(false);
             ResetMod();
@@ -168,6 +170,7 @@ void CardFiles::MSave_Click() {
                    platform::vbExclamation | platform::vbOKOnly);
             return;
         }
+        readDamaged_ = false;
         ResetMod();
         w.edit.origindex = 0;
         w.edit.EditStartText.clear();

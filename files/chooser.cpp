@@ -120,6 +120,7 @@ void Chooser::makeControls() {
     listFont_ = arialBold(12);
     c.FileList->setFontSpec(listFont_);
     c.FileList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    c.FileList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     c.FileList->setSelectionMode(QAbstractItemView::SingleSelection);
     forms::Font path = arialBold(11.25);
     path.Underline = true;
@@ -127,6 +128,12 @@ void Chooser::makeControls() {
     c.LPath->setHeight(255);
     // A folder is shown as it is: an "&" in it is no access key.
     c.LPath->setUseMnemonic(false);
+}
+
+// Every row is exactly ListRowHeight high, so that the row under the pointer follows from its Y.
+QSize Chooser::rowSize() const {
+    const QListWidget& list = *w.ui->FileList;
+    return QSize(std::max(1, list.width() - 2 * list.frameWidth()), std::max(1, forms::toPx(listRowHeight_)));
 }
 
 void Chooser::updateOK() { w.ui->BOK->setEnabled(!files::trimBlanks(w.ui->TSaveAs->Text()).isEmpty()); }
@@ -163,7 +170,7 @@ void Chooser::layOut(const QString& prompt, int names) {
     c.TSaveAs->Move(M, nameTop, promptWidth, 495);
     const double nameHeight = 495;
 
-    const double okWidth = c.BOK->width() * double(tpp), okHeight = c.BOK->height() * double(tpp);
+    const double okHeight = c.BOK->height() * double(tpp);
     const double buttonTop = nameTop + nameHeight + 10 * tpp;
     c.BOK->move(forms::toPx(M + 100), forms::toPx(buttonTop));
     const double cancelLeft = M + promptWidth - c.BCancel->width() * double(tpp) - 100;
@@ -178,17 +185,16 @@ void Chooser::layOut(const QString& prompt, int names) {
     listRowHeight_ = double(rowPixels) * tpp;
     const double listTop = buttonTop + okHeight + 200;
     const double cap = H - M * tpp - buttonTop - c.BCancel->height() * double(tpp) - M;
+    // In a very low window the list keeps one row rather than vanish.
     const double listHeight = std::min(listRowHeight_ * (names + 1), std::max(listRowHeight_, cap));
     c.FileList->Move(M, listTop, promptWidth, listHeight);
-    for (int i = 0; i < c.FileList->count(); ++i)
-        c.FileList->item(i)->setSizeHint(QSize(std::max(1, forms::toPx(promptWidth)), rowPixels));
+    for (int i = 0; i < c.FileList->count(); ++i) c.FileList->item(i)->setSizeHint(rowSize());
 
     c.LPath->Move(M, listTop + listHeight + 4 * tpp, promptWidth, c.LPath->Height());
 
     const double panelWidth = promptWidth + 2 * M;
     const double panelHeight = listTop + listHeight + 2 * tpp + c.LPath->Height() + M;
     c.P3->Move((W - panelWidth) / 2, (C - panelHeight) / 3, panelWidth, panelHeight);
-    (void)okWidth;
 }
 
 QString Chooser::GetFileNames() {
@@ -324,13 +330,11 @@ void Chooser::PopulateFileList() {
         c.CardFiles.Refresh();
         c.FileList->Clear();
         const QString ext = QLatin1String(files::CardExtension);
-        const int rowPixels = std::max(1, forms::toPx(listRowHeight_));
         for (int i = 0; i < c.CardFiles.ListCount(); ++i) {
             QString entry = c.CardFiles.List(i);
             if (entry.endsWith(ext, Qt::CaseSensitive)) entry.chop(ext.size());
             c.FileList->AddItem(entry);
-            if (listRowHeight_ > 0)
-                c.FileList->item(c.FileList->count() - 1)->setSizeHint(QSize(std::max(1, c.FileList->width()), rowPixels));
+            if (listRowHeight_ > 0) c.FileList->item(c.FileList->count() - 1)->setSizeHint(rowSize());
         }
     });
 }

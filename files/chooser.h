@@ -6,6 +6,7 @@
 #include "forms/events.h"
 #include "forms/font.h"
 
+#include <QSize>
 #include <QString>
 #include <memory>
 
@@ -66,6 +67,7 @@ private:
     void updateOK();
     void setFolderLabel();
     QString cardPath(const QString& name) const;
+    QSize rowSize() const;
 
     MainWindow& w;
     bool wired_ = false;

@@ -206,6 +206,24 @@ TEST_F(ChooserTest, KeysAndDoubleClickAcceptOrCancel) {
     EXPECT_EQ(run(), QStringLiteral("Club"));
 }
 
+TEST_F(ChooserTest, TheFileCommandsAreOffWhileTheChooserIsOpen) {
+    startCard();
+    whenChooserWaits(win(), [&] {
+        // The shortcuts of the disabled File menu start no second chooser.
+        QTest::keyClick(win().ui->TSaveAs, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(win().ui->TSaveAs, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(traced(win(), QStringLiteral("MOpen_Click")));
+        EXPECT_FALSE(traced(win(), QStringLiteral("MSave_Click")));
+        clickCancel(win());
+    });
+    run();
+    // Control: with the chooser closed the same key opens it.
+    whenChooserWaits(win(), [&] { clickCancel(win()); });
+    win().activateWindow();
+    QTest::keyClick(win().ui->P1, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(traced(win(), QStringLiteral("MOpen_Click")));
+}
+
 TEST_F(ChooserTest, ClosingTheWindowCancelsTheChooserAndKeepsRunning) {
     startCard();
     win().files->SetMod();

@@ -4,9 +4,12 @@
 
 #include "files/cardfile.h"
 #include "files/cardname.h"
+#include "platform/input.h"
 #include "platform/prompts.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFileInfo>
 
@@ -84,6 +87,72 @@ TEST_F(FileCommands, SaveNewAndOpenBringTheCardBackIdentical) {
     EXPECT_FALSE(win().doc.Modified);
     EXPECT_EQ(win().ui->P1->Left(), 0);
     EXPECT_EQ(win().ui->P1->Top(), 0);
+}
+
+// The layout's own fields, reached with the pointer and the keyboard as a user reaches them.
+TEST_F(FileCommands, TickedAndTypedWithMouseAndKeysTheCardComesBackFromItsFile) {
+    start();
+    ASSERT_FALSE(ended);
+    MainControls& c = *win().ui;
+    ASSERT_GE(c.AMark->UBound(), 3);
+    ASSERT_GE(c.AText->UBound(), 3);
+    c.THelp->hide();
+    c.P1->setEnabled(true);
+    auto press = [&](const QRectF& twips) {
+        const QPoint p(forms::toPx(twips.center().x()), forms::toPx(twips.center().y()));
+        platform::setCursorPos(c.P1->mapToGlobal(p));
+        QMouseEvent hover(QEvent::MouseMove, QPointF(p), QPointF(c.P1->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(c.P1, &hover);
+        QTest::mouseClick(c.P1, Qt::LeftButton, Qt::NoModifier, p);
+    };
+    // A mark that lies under no text field, and a text field that is not the names line.
+    int mark = 0;
+    for (int i = 1; i <= c.AMark->UBound() && !mark; ++i) {
+        bool covered = false;
+        for (int t = 1; t <= c.AText->UBound(); ++t)
+            if (c.AText->exists(t) && (*c.AText)(t).rect().intersects((*c.AMark)(i).rect())) covered = true;
+        if (!covered) mark = i;
+    }
+    int text = 0;
+    for (int t = 1; t <= c.AText->UBound() && !text; ++t)
+        if (t != win().doc.NamesField && (*c.AText)(t).Visible()) text = t;
+    ASSERT_GT(mark, 0);
+    ASSERT_GT(text, 0);
+    press((*c.AMark)(mark).rect());
+    ASSERT_TRUE((*c.AMark)(mark).Visible()) << "ticked";
+    press((*c.AText)(text).rect());
+    forms::TextBox* box = c.CText->isVisible() ? c.CText : c.LText;
+    ASSERT_TRUE(box->isVisible()) << "the editor is open";
+    QTest::keyClicks(box, QStringLiteral("1NT 15-17 & \"weak\""));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ((*c.AText)(text).Tag(), QStringLiteral("1NT 15-17 && \"weak\""));
+    ASSERT_TRUE(win().doc.Modified);
+    const files::CardData before = card();
+
+    whenChooserWaits(win(), [&] {
+        typeName(win(), QStringLiteral("Mouse"));
+        pressEnter(win());
+    });
+    trigger(win(), "MSave");
+    ASSERT_TRUE(home.exists(QStringLiteral("Mouse.vek")));
+    trigger(win(), "MNew");
+    EXPECT_FALSE((*c.AMark)(mark).Visible());
+    EXPECT_TRUE((*c.AText)(text).Tag().isEmpty());
+    whenChooserWaits(win(), [&] {
+        clickRow(win(), int(rows(win()).indexOf(QStringLiteral("Mouse"))));
+        clickOK(win());
+    });
+    trigger(win(), "MOpen");
+    // The players' names line is composed anew for the opened card; every other field is as saved.
+    files::CardData after = card();
+    files::CardData saved = before;
+    if (const int names = win().doc.NamesField; names > 0) {
+        after.texts[std::size_t(names - 1)].text.clear();
+        saved.texts[std::size_t(names - 1)].text.clear();
+    }
+    EXPECT_EQ(after, saved);
+    EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Mouse )"));
 }
 
 TEST_F(FileCommands, OpenCancelledLeavesABlankUnnamedCard) {
@@ -416,9 +485,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The command line ----
 
+TEST_F(FileCommands, ADamagedFirstCardStaysModifiedAfterStartUp) {
+    home.write(QStringLiteral("Bad.vek"), "' Program version: 1.1.29(00)\r\n\"Pat\",\"\"\r\n0\r\n");
+    start(QStringLiteral("Bad.vek"));
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(boxTexts(), QStringList{files::damagedCardMessage()});
+    EXPECT_EQ(win().doc.CurrentCardName, QStringLiteral("Bad"));
+    EXPECT_TRUE(win().doc.Modified);
+    EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Bad ) *"));
+}
+
+
 TEST_F(FileCommands, TheCommandLineOpensTheCardOfItsFileNameOnly) {
-    home.write(QStringLiteral("Club.vek"), QByteArray());
-    files::CardData c = files::blankCard(0, 0, false);
+    files::CardData c = files::blankCard(1, 1, false);
     c.partnerName = QStringLiteral("From the data folder");
     c.version = QStringLiteral("1.1.29(00)");
     files::saveCardFile(home.abs(QStringLiteral("Club.vek")), c, QStringLiteral("Club"));
@@ -428,10 +507,11 @@ TEST_F(FileCommands, TheCommandLineOpensTheCardOfItsFileNameOnly) {
     EXPECT_EQ(win().doc.PartnerName, QStringLiteral("From the data folder"));
     EXPECT_EQ(win().ui->TSaveAs->Text(), QStringLiteral("Club"));
     EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Club )"));
+    EXPECT_EQ(boxes(), 0);
 }
 
 TEST_F(FileCommands, ACommandLineNameTheRuleRefusesGivesABlankCardWithoutChooser) {
-    files::CardData c = files::blankCard(0, 0, false);
+    files::CardData c = files::blankCard(1, 1, false);
     c.version = QStringLiteral("1.1.29(00)");
     files::saveCardFile(home.abs(QStringLiteral("Club.vek")), c, QStringLiteral("Club"));
     start(QStringLiteral("Cl\x01ub.vek"));
