@@ -1,6 +1,7 @@
 // The layout definition file: what the writer writes the reader reads back, the exact text of a
 // written file, comment skipping and its version rules, bad files, px and the template choice.
 #include "app/layoutfile.h"
+#include "support/golden.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,12 +60,7 @@ LayoutFile readBytes(const QByteArray& bytes, QString* version = nullptr) {
 TEST(LayoutWriter, WritesTheGoldenText) {
     const QByteArray written = writeLayout(sampleLayout(), sampleContext());
     const QByteArray golden = fixture("golden.ini");
-    if (written != golden) {
-        QFile out(QDir::temp().filePath(QStringLiteral("layout-golden-actual.ini")));
-        if (out.open(QIODevice::WriteOnly))
-            out.write(written);
-    }
-    EXPECT_EQ(written, golden);
+    expectGolden(written, golden, QStringLiteral("layout-golden-actual.ini"));
 }
 
 TEST(LayoutWriter, LineShapes) {

@@ -1,6 +1,7 @@
 // The settings file: the exact text written, what reads back, the reader's number and key rules,
 // and the errors that end start-up with their step.
 #include "app/settingsfile.h"
+#include "support/golden.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,12 +105,7 @@ QStringList linesOf(const QByteArray& bytes) {
 TEST(SettingsWriter, WritesTheGoldenText) {
     const QByteArray written = writeSettings(sampleSettings(), sampleEnvironment());
     const QByteArray golden = fixture("golden.ini");
-    if (written != golden) {
-        QFile out(QDir::temp().filePath(QStringLiteral("settings-golden-actual.ini")));
-        if (out.open(QIODevice::WriteOnly))
-            out.write(written);
-    }
-    EXPECT_EQ(written, golden);
+    expectGolden(written, golden, QStringLiteral("settings-golden-actual.ini"));
 }
 
 TEST(SettingsWriter, CommentColumnAndEnvironmentColumn) {
