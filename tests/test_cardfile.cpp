@@ -3,6 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/textfile.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,11 +43,7 @@ namespace {
 const QString kVersion = QStringLiteral("1.1.29(00)");
 const QChar kStandIn(178);
 
-QByteArray fixture(const char* name) {
-    QFile f(QStringLiteral(VEK_FIXTURES "/cards/") + QLatin1String(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-}
+QByteArray fixture(const char* name) { return fixtureBytes(QStringLiteral("cards/") + QLatin1String(name)); }
 
 TextEntry entry(const QString& text, int bits) {
     TextEntry t;

@@ -9,6 +9,7 @@
 #include "design/designer.h"
 #include "forms/font.h"
 #include "support/window_fixture.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,11 +17,7 @@
 
 namespace {
 
-QByteArray fixture(const QString& name) {
-    QFile f(QStringLiteral(VEK_FIXTURES "/layout/") + name);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    return f.readAll();
-}
+QByteArray fixture(const QString& name) { return fixtureBytes(QStringLiteral("layout/") + name); }
 
 app::LayoutFile parse(const QByteArray& bytes) {
     platform::TextReader in = platform::TextReader::fromBytes(bytes);

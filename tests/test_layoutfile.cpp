@@ -1,7 +1,7 @@
 // The layout definition file: what the writer writes the reader reads back, the exact text of a
 // written file, comment skipping and its version rules, bad files, px and the template choice.
 #include "app/layoutfile.h"
-#include "support/golden.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +14,7 @@ using platform::TextReader;
 
 namespace {
 
-QByteArray fixture(const char* name) {
-    QFile f(QStringLiteral(VEK_FIXTURES "/layout/") + QLatin1String(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-}
+QByteArray fixture(const char* name) { return fixtureBytes(QStringLiteral("layout/") + QLatin1String(name)); }
 
 // A small layout of every kind of record: marks of each symbol, size and colour, a field dragged
 // off the card, text fields of each size, and a sparse tab table with a mark in it.

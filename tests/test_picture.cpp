@@ -3,6 +3,7 @@
 #include "app/tracelog.h"
 #include "card/cardpicture.h"
 #include "support/window_fixture.h"
+#include "support/fixtures.h"
 
 #include <QFile>
 #include <QImage>
@@ -18,11 +19,7 @@ QImage checkerboard(int width, int height) {
     return img;
 }
 
-QByteArray smallLayout() {
-    QFile f(QStringLiteral(VEK_FIXTURES "/layout/small-15.ini"));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
+QByteArray smallLayout() { return fixtureBytes(QStringLiteral("layout/small-15.ini")); }
 
 class PictureTest : public WindowTest {
 protected:

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "forms/font.h"
 #include "support/window_fixture.h"
+#include "support/fixtures.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -12,11 +13,7 @@
 
 namespace {
 
-QByteArray smallLayout(int tpp) {
-    QFile f(QStringLiteral(VEK_FIXTURES "/layout/small-%1.ini").arg(tpp));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
+QByteArray smallLayout(int tpp) { return fixtureBytes(QStringLiteral("layout/small-%1.ini").arg(tpp)); }
 
 class ScreenSetupTest : public WindowTest {
 protected:

@@ -1,7 +1,7 @@
 // The settings file: the exact text written, what reads back, the reader's number and key rules,
 // and the errors that end start-up with their step.
 #include "app/settingsfile.h"
-#include "support/golden.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,11 +28,7 @@ void PrintTo(const Settings& s, std::ostream* os) {
 
 namespace {
 
-QByteArray fixture(const char* name) {
-    QFile f(QStringLiteral(VEK_FIXTURES "/settings/") + QLatin1String(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-}
+QByteArray fixture(const char* name) { return fixtureBytes(QStringLiteral("settings/") + QLatin1String(name)); }
 
 SettingsEnvironment sampleEnvironment() {
     SettingsEnvironment e;

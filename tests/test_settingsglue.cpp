@@ -6,17 +6,14 @@
 #include "app/tracelog.h"
 #include "platform/printers.h"
 #include "support/window_fixture.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
 
-QByteArray smallLayout() {
-    QFile f(QStringLiteral(VEK_FIXTURES "/layout/small-15.ini"));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
+QByteArray smallLayout() { return fixtureBytes(QStringLiteral("layout/small-15.ini")); }
 
 class SettingsGlueTest : public WindowTest {
 protected:
