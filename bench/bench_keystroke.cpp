@@ -55,34 +55,12 @@ void sendKey(QWidget* to, int key, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    bench::useHome(home);
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(vek);
-    // A later run on the full card's layout: the settings file and the layout file are in place.
-    const QString data = home.path() + QStringLiteral("/Documents/VEK");
-    QDir().mkpath(data);
-    QFile::copy(QDir(bench::resourcesFolder()).absoluteFilePath(app::templateFileName(forms::twipsPerPixel())),
-                data + QStringLiteral("/Definitions.Ini"));
-    {
-        QFile s(data + QStringLiteral("/VEK.Ini"));
-        if (s.open(QIODevice::WriteOnly)) s.write("' settings\r\n");
-    }
-    platform::ScriptedPrompts prompts;
-    platform::setPrompts(&prompts);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    bench::Session session(argc, argv, 7);
+    const int runs = session.runs;
     const int keys = 40;
-
-    MainWindow w;
-    try {
-        w.frame->Form_Load();
-    } catch (const forms::ProgramEnd&) {
-    }
-    if (w.Ended) {
-        std::printf("the window did not start: %s\n", qPrintable(prompts.lastText()));
-        return 1;
-    }
+    std::unique_ptr<MainWindow> window = bench::startFullCard(session.home, "bench_keystroke");
+    if (!window) return 1;
+    MainWindow& w = *window;
     w.ui->THelp->hide();
     w.ui->P1->setEnabled(true);
     w.activateWindow();

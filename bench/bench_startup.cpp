@@ -33,13 +33,8 @@ double startOnce() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    bench::useHome(home);
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(vek);
-    platform::ScriptedPrompts prompts;  // no box may wait for a person
-    platform::setPrompts(&prompts);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    bench::Session session(argc, argv, 9);
+    const int runs = session.runs;
     const double first = startOnce();
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) times.push_back(startOnce());

@@ -29,13 +29,9 @@ void click(forms::PictureBox& card, QPoint p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    bench::useHome(home);
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(vek);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 25;
-    platform::ScopedPrompts prompts;
-    std::unique_ptr<MainWindow> window = bench::startFullCard(home, "bench_tick");
+    bench::Session session(argc, argv, 25);
+    const int runs = session.runs;
+    std::unique_ptr<MainWindow> window = bench::startFullCard(session.home, "bench_tick");
     if (!window) return 1;
     MainWindow& w = *window;
     forms::PictureBox& card = *w.ui->P1;

@@ -10,12 +10,17 @@
 #include "platform/input.h"
 #include "platform/prompts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+// The program's resources live in the static library; they are registered from outside any namespace.
+inline void initVekResources() { Q_INIT_RESOURCE(vek); }
 
 namespace bench {
 
@@ -61,5 +66,26 @@ inline std::unique_ptr<MainWindow> startFullCard(const QTemporaryDir& home, cons
     }
     return w;
 }
+
+// A private home folder, made the program's home as soon as it exists.
+struct PrivateHome {
+    PrivateHome() { useHome(dir); }
+    QTemporaryDir dir;
+};
+
+// What every benchmark runs in: a private home (in place before the application exists), the
+// application with the program's resources, message boxes answered by a script, and the number
+// of runs (the first argument, else the default).
+struct Session {
+    Session(int& argc, char** argv, int defaultRuns)
+        : app(argc, argv), runs(argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRuns) {
+        initVekResources();
+    }
+    PrivateHome privateHome;
+    const QTemporaryDir& home = privateHome.dir;
+    QApplication app;
+    platform::ScopedPrompts prompts;
+    const int runs;
+};
 
 }  // namespace bench

@@ -14,13 +14,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    bench::useHome(home);
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(vek);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
-    platform::ScopedPrompts prompts;
-    std::unique_ptr<MainWindow> window = bench::startFullCard(home, "bench_zoom");
+    bench::Session session(argc, argv, 15);
+    const int runs = session.runs;
+    std::unique_ptr<MainWindow> window = bench::startFullCard(session.home, "bench_zoom");
     if (!window) return 1;
     MainWindow& w = *window;
 
