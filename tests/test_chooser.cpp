@@ -6,6 +6,7 @@
 #include "files/cardname.h"
 #include "forms/font.h"
 #include "forms/twips.h"
+#include "support/urlcatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -20,14 +21,6 @@ namespace {
 const QString kChoose = QStringLiteral("Select from list or enter a name for a new card");
 const QString kNew = QStringLiteral("Enter a name for a new card");
 
-// Stands in for the desktop's URL opener and records what it was asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class ChooserTest : public FilesTest {
 protected:
@@ -482,4 +475,3 @@ TEST_F(ChooserTest, DeletingTheLastCardLeavesAnEmptyListShown) {
 
 }  // namespace
 
-#include "test_chooser.moc"

@@ -3,6 +3,7 @@
 #include "app/help.h"
 #include "platform/printers.h"
 #include "test_text_fixture.h"
+#include "support/urlcatcher.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -83,14 +84,6 @@ TEST(HelpText, TwelveSectionsOfHeadingBulletsAndAnEmptyLine) {
     }
 }
 
-// Records the addresses the desktop's URL opener is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class HelpWindowTest : public TextWindowTest {
 protected:
@@ -237,4 +230,3 @@ TEST_F(HelpPrintTest, LeftPressesAndPressesLowerDownPrintNothing) {
 
 }  // namespace
 
-#include "test_help.moc"
