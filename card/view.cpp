@@ -392,6 +392,18 @@ void CardView::mNormalTextFont_Click() { fontSizeClick(TextSize::Normal); }
 void CardView::mLargerTextFont_Click() { fontSizeClick(TextSize::Larger); }
 void CardView::mBigTextFont_Click() { fontSizeClick(TextSize::Big); }
 
+// Restyles every text field and shows its text afresh, without fitting it again.
+void CardView::restyleFields(const std::function<void(forms::Label&)>& style) {
+    MainControls& c = *w.ui;
+    for (int i = 1; i <= c.AText->UBound(); ++i) {
+        forms::Label* t = c.AText->get(i);
+        if (!t) continue;
+        style(*t);
+        t->setCaption(t->Tag());
+        w.texts->SetSym(i);
+    }
+}
+
 void CardView::mBold_Click() {
     trapped(w, QStringLiteral("mBold_Click"), [&] {
         forms::MenuItem& item = w.menu(QStringLiteral("mBold"));
@@ -402,13 +414,7 @@ void CardView::mBold_Click() {
         w.settings->IniWrite();
         w.menu(QStringLiteral("mpopBold")).setEnabled(!bold);
         MainControls& c = *w.ui;
-        for (int i = 1; i <= c.AText->UBound(); ++i) {
-            forms::Label* t = c.AText->get(i);
-            if (!t) continue;
-            t->setFontBold(bold);
-            t->setCaption(t->Tag());
-            w.texts->SetSym(i);
-        }
+        restyleFields([bold](forms::Label& t) { t.setFontBold(bold); });
         for (forms::TextBox* box : {c.CText, c.LText}) {
             box->font().Bold = bold;
             box->applyFont();
@@ -423,14 +429,7 @@ void CardView::mLeftJustify_Click() {
         if (w.flags.Initializing) return;
         item.setChecked(!item.Checked());
         const int alignment = item.Checked() ? 0 : 2;
-        MainControls& c = *w.ui;
-        for (int i = 1; i <= c.AText->UBound(); ++i) {
-            forms::Label* t = c.AText->get(i);
-            if (!t) continue;
-            t->setAlignment(alignment);
-            t->setCaption(t->Tag());
-            w.texts->SetSym(i);
-        }
+        restyleFields([alignment](forms::Label& t) { t.setAlignment(alignment); });
     });
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The card view: rebuilds, zoom and fit, keyboard and wheel, and the text options.
 #include <QRect>
+#include <functional>
 #include <memory>
 
 class MainWindow;
+namespace forms { class Label; }
 class QObject;
 class QString;
 
@@ -71,6 +73,7 @@ public:
 private:
     enum class TextSize { Smaller, Normal, Larger, Big };
     void fontSizeClick(TextSize size);
+    void restyleFields(const std::function<void(forms::Label&)>& style);
     void fitClick(bool toWidth);
     void zoomStep(int direction);
     void carryCardAcross();
