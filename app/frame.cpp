@@ -239,6 +239,9 @@ void Frame::Initialize() {
         w.layoutBuild->GetOffsets();
         w.layoutBuild->buildFields(initStep_);
         w.layoutBuild->closeLayout();
+        // The colours the layout gave each field, before any scheme colours them: the first run's
+        // rebuild applies the scheme before this run reaches its own last step.
+        w.colors->takeStandardColors();
 
         initStep_ = 2500;
         MainControls& c = *w.ui;
@@ -288,7 +291,6 @@ void Frame::Initialize() {
         }
 
         initStep_ = 2800;
-        w.colors->takeStandardColors();
         w.colors->SetGlobalColors();
         initStep_ = 2900;
     } catch (const platform::RuntimeError& e) {

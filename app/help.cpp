@@ -259,6 +259,8 @@ void Help::THelp_KeyPress(int& keyAscii) {
     trapped(w, QStringLiteral("THelp_KeyPress"), [&] {
         w.Traceit(QStringLiteral("THelp_KeyPress"));
         if (keyAscii != 13 && keyAscii != 27) return;
+        // Enter on a web line chooses it, as a click does.
+        if (keyAscii == 13) THelp_Click();
         w.ui->THelp->hide();
         w.ui->P1->setEnabled(true);
         w.ui->P1->setFocus(Qt::OtherFocusReason);

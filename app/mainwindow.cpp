@@ -151,9 +151,13 @@ void MainWindow::buildMenus() {
     standard->setChecked(true);
     on(standard, [this] { colors->mColorScheme_Click(0); });
     on(m.addItem(colorMenu, "mcolorscheme", "Custom...", QString(), 1), [this] { colors->mColorScheme_Click(1); });
-    m.addItem(colorMenu, "z21", "-");
-    on(m.addItem(colorMenu, "MColor", "Print in Color"), [this] { printing->MColor_Click(); });
-    on(m.addItem(colorMenu, "MMono", "Print in Black"), [this] { printing->MMono_Click(); });
+    m.addItem(colorMenu, "z21", "-")->setVisible(false);
+    MenuItem* color = m.addItem(colorMenu, "MColor", "Print in Color");
+    color->setVisible(false);
+    on(color, [this] { printing->MColor_Click(); });
+    MenuItem* mono = m.addItem(colorMenu, "MMono", "Print in Black");
+    mono->setVisible(false);
+    on(mono, [this] { printing->MMono_Click(); });
     on(m.addItem(opt, "mFillIn", "Fill-in Checkmarks"), [this] { view->mFillIn_Click(); });
     m.addItem(opt, "z22", "-");
     on(m.addItem(opt, "mPrintAlt", "Use alternate print method"), [this] { printing->mPrintAlt_Click(); });

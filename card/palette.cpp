@@ -113,8 +113,13 @@ int Palette::ColorSchemeIndex() {
 
 void Palette::takeStandardColors() {
     auto snapshot = [](const forms::LabelArray& arr, std::vector<long>& into) {
+        // The hidden template gets no colour from the layout: once recorded, it keeps its first colour,
+        // which no scheme had touched yet.
+        const bool keepTemplate = !into.empty();
+        const long first = keepTemplate ? into[0] : 0;
         into.assign(std::max(0, arr.UBound()) + 1, 0);
         for (int i : arr.indexes()) into[i] = arr(i).ForeColor();
+        if (keepTemplate) into[0] = first;
     };
     MainControls& c = *w.ui;
     snapshot(*c.AMark, w.pens.StandardMarkColors);

@@ -184,7 +184,7 @@ void TextFields::hideSymbols(int index) {
 // ---------------------------------------------------------------------------------------------
 // Fitting
 
-void TextFields::FitText(forms::TextBox&, int index) {
+void TextFields::FitText(forms::TextBox& box, int index) {
     try {
         forms::Label& f = field(index);
         forms::PictureBox& t = *w.ui->Testtext;
@@ -206,6 +206,13 @@ void TextFields::FitText(forms::TextBox&, int index) {
         if (f.font().Name != fit.font) f.setFontName(fit.font);
         f.setFontSize(fit.size);
         t.setFont(f.font());  // the measuring box is left in the field's font
+        // The box shows the field's font, unless it is open on another field.
+        if (box.Visible() && w.edit.tindex != index) return;
+        if (box.font().Name != f.font().Name || box.font().Size != f.font().Size) {
+            box.font().Name = f.font().Name;
+            box.font().Size = f.font().Size;
+            box.applyFont();
+        }
     } catch (const std::exception& e) {
         int n;
         QString d;
@@ -433,6 +440,7 @@ void TextFields::CText_KeyPress(int& keyAscii) { boxKeyPress(*w.ui->CText, keyAs
 void TextFields::Ltext_KeyPress(int& keyAscii) { boxKeyPress(*w.ui->LText, keyAscii); }
 
 void TextFields::CText_KeyUp(int& keyCode, int& shift) {
+    w.Traceit(QStringLiteral("Ctext_KeyUp"));
     trapped(w, QStringLiteral("CText_KeyUp"), [&] { xText_KeyUp(*w.ui->CText, keyCode, shift); });
 }
 
@@ -688,11 +696,6 @@ void TextFields::xText_KeyUp(forms::TextBox& box, int& keyCode, int& shift) {
             f.setCaption(caption);
         }
         FitText(box, w.edit.tindex);
-        if (box.font().Name != f.font().Name || box.font().Size != f.font().Size) {
-            box.font().Name = f.font().Name;
-            box.font().Size = f.font().Size;
-            box.applyFont();
-        }
         box.setSelStart(caret);
         box.setSelLength(selection);
     });
@@ -790,7 +793,7 @@ void TextFields::mpopHilite_Click() {
         if (t < 1) return;
         forms::Label& strip = (*w.ui->Highlight)(t);
         strip.setVisible(!strip.Visible());
-        strip.ZOrder(1);
+        strip.ZOrder(0);
         field(t).ZOrder(0);
         w.menu(QStringLiteral("mpopHilite")).setChecked(strip.Visible());
         w.files->SetMod();

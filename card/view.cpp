@@ -271,6 +271,7 @@ QRect CardView::screenTwips() const {
 
 double CardView::GetTaskBarSize(double& left, double& top, double& width, double& height) {
     left = top = width = height = 0;
+    w.Traceit(QStringLiteral("GetTaskBarSize"));
     try {
         const QScreen* s = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
         if (!s) return 0;

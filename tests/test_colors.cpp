@@ -284,4 +284,24 @@ TEST_F(ColorSchemeRestartTest, ChoiceIsWrittenAndRestoredAndStandardComesBackExa
     EXPECT_EQ(markColors(), standard);
 }
 
+TEST_F(ColorSchemeRestartTest, AFirstRunWithACustomSchemeStillKnowsTheLayoutsColours) {
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    start();
+    ASSERT_FALSE(ended);
+    const std::vector<long> standard = markColors();
+    ASSERT_GT(std::set<long>(standard.begin(), standard.end()).size(), 1u) << "the layout has pens of its own";
+    // A custom scheme in the settings, and the layout file gone: the next start is a first run.
+    w->Ended = true;
+    w->close();
+    w.reset();
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\nColorScheme=160\r\n");
+    QFile::remove(home.abs(QStringLiteral("Definitions.Ini")));
+    start();
+    ASSERT_FALSE(ended);
+    ASSERT_TRUE(home.exists(QStringLiteral("Definitions.Ini")));
+    for (long c : markColors()) EXPECT_EQ(c, 160);
+    win().menu(kScheme, 0).action()->trigger();
+    EXPECT_EQ(markColors(), standard);
+}
+
 }  // namespace

@@ -410,6 +410,47 @@ TEST_F(EditorTest, CopyAndPasteGoThroughTheProgramsOwnClip) {
     EXPECT_EQ(symbols(2).size(), 1u) << "the commit renders the pasted escapes";
 }
 
+TEST_F(EditorTest, AfterAPasteTheBoxShowsTheFieldsFont) {
+    win().edit.TextClip = QStringLiteral("Weak twos in diamonds and hearts, 5-10 HCP");
+    clickField(2);
+    ASSERT_EQ(ctext().font().Name, QStringLiteral("Arial"));
+    prompts.script.popupAnswers = {QStringLiteral("mpopPaste")};
+    QTest::mouseClick(&ctext(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(field(2).font().Name, QStringLiteral("Arial Narrow"));
+    EXPECT_EQ(ctext().font().Name, QStringLiteral("Arial Narrow"));
+    EXPECT_LT(ctext().font().Size, win().scale.TextSizeSmall);
+    EXPECT_DOUBLE_EQ(ctext().font().Size, field(2).font().Size);
+}
+
+TEST_F(EditorTest, HighlightPutsTheStripAndThenItsFieldInFront) {
+    give(1, QStringLiteral("abc"));
+    clickField(1);
+    prompts.script.popupAnswers = {QStringLiteral("mpopHilite")};
+    QTest::mouseClick(&ctext(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(strip(1).Visible());
+    const auto& order = win().ui->P1->labels();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2], &strip(1)) << "the strip comes to the front first";
+    EXPECT_EQ(order.back(), &field(1)) << "then its field, over the yellow";
+}
+
+TEST_F(EditorTest, BothBoxesTraceTheirKeyReleases) {
+    struct Row {
+        const char* name;
+        int align;
+        const char* line;
+    };
+    for (const Row& r : {Row{"centred", 2, "Ctext_KeyUp"}, Row{"left-justified", 0, "LText_KeyUp"}}) {
+        SCOPED_TRACE(r.name);
+        field(1).setAlignment(r.align);
+        clickField(1);
+        mark();
+        QTest::keyClick(&visibleBox(), Qt::Key_X);
+        EXPECT_EQ(countSinceMark(QString::fromLatin1(r.line)), 1);
+        key(Qt::Key_Escape);
+    }
+}
+
 TEST_F(EditorTest, CtrlCAndCtrlVInTheBoxUseTheClipToo) {
     give(1, QStringLiteral("5D"));
     clickField(1);

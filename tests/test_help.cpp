@@ -1,6 +1,7 @@
 // The help list: its lines and their conditional members, showing it, closing it with Esc or
 // Enter, the web lines opening the FAQ page through the desktop's URL opener, and printing it.
 #include "app/help.h"
+#include "app/layoutfile.h"
 #include "platform/printers.h"
 #include "test_text_fixture.h"
 #include "support/urlcatcher.h"
@@ -166,6 +167,44 @@ TEST_F(HelpWindowTest, EitherWebLineOpensTheFaqPageThroughTheDesktop) {
     ASSERT_EQ(catcher.opened.size(), 2);
     EXPECT_EQ(catcher.opened.at(0), QUrl(QStringLiteral("https://vek.dunvar.org/history#faq")));
     EXPECT_EQ(catcher.opened.at(1), catcher.opened.at(0));
+}
+
+TEST_F(HelpWindowTest, EnterOnAWebLineOpensTheFaqPage) {
+    for (long line : {win().help->HelpFaqLine, win().help->HelpWebLine}) {
+        show();
+        list().setCurrentRow(int(line) - 1);
+        QTest::keyClick(&list(), Qt::Key_Down);
+        ASSERT_EQ(list().ListIndex(), line);
+        QTest::keyClick(&list(), Qt::Key_Return);
+        EXPECT_FALSE(win().help->showing());
+        EXPECT_TRUE(win().ui->P1->isEnabled());
+    }
+    ASSERT_EQ(catcher.opened.size(), 2);
+    EXPECT_EQ(catcher.opened.at(0), QUrl(QStringLiteral("https://vek.dunvar.org/history#faq")));
+    // Enter on any other line only closes the list.
+    show();
+    QTest::keyClick(&list(), Qt::Key_Return);
+    EXPECT_FALSE(win().help->showing());
+    EXPECT_EQ(catcher.opened.size(), 2);
+}
+
+// A start that is not a first run: the settings file and the layout file are there.
+class HelpAtStartTest : public WindowTest {};
+
+TEST_F(HelpAtStartTest, ANormalStartBuildsTheListFromTheMenusAsDefined) {
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    QFile tpl(home.program() + QLatin1Char('/') + app::templateFileName(forms::twipsPerPixel()));
+    ASSERT_TRUE(tpl.open(QIODevice::ReadOnly));
+    home.write(QStringLiteral("Definitions.Ini"), tpl.readAll());
+    start();
+    ASSERT_FALSE(ended);
+    const forms::ListBox& list = *win().ui->THelp;
+    // "Print in Black" is hidden from the start; the alternate print method and Left-justify show.
+    EXPECT_EQ(list.ListCount(), 123);
+    EXPECT_EQ(win().help->HelpFaqLine, 60);
+    EXPECT_EQ(win().help->HelpWebLine, 120);
+    for (int i = 0; i < list.ListCount(); ++i)
+        EXPECT_FALSE(list.List(i).contains(QStringLiteral("try to print in color or in black"))) << i;
 }
 
 class HelpPrintTest : public HelpWindowTest {

@@ -196,13 +196,26 @@ TEST_F(FitTextTest, LargeFieldStartsFromTheLargeSizeAndMayEndBelowTheSmall) {
     EXPECT_LT(field(3).font().Size, win().scale.TextSizeSmall);
 }
 
-TEST_F(FitTextTest, TheEditBoxAndTheFlagsAreLeftAlone) {
-    forms::Font before = ctext().font();
+TEST_F(FitTextTest, TheBoxTakesTheFittedFontAndTheFlagsAreLeftAlone) {
+    const bool boldBefore = ctext().font().Bold, italicBefore = ctext().font().Italic;
     field(1).setFontItalic(true);
     fit(1, QString(60, QLatin1Char('m')));
-    EXPECT_EQ(ctext().font(), before);
+    EXPECT_EQ(ctext().font().Name, QStringLiteral("Arial Narrow"));
+    EXPECT_LT(ctext().font().Size, win().scale.TextSizeSmall);
+    EXPECT_DOUBLE_EQ(ctext().font().Size, field(1).font().Size);
+    EXPECT_EQ(ctext().font().Bold, boldBefore);
+    EXPECT_EQ(ctext().font().Italic, italicBefore);
     EXPECT_TRUE(field(1).font().Italic);
     EXPECT_FALSE(field(1).font().Bold);
+}
+
+TEST_F(FitTextTest, ABoxOpenOnAnotherFieldKeepsItsFont) {
+    clickField(1);
+    ASSERT_TRUE(ctext().Visible());
+    const forms::Font before = ctext().font();
+    fit(3, QString(90, QLatin1Char('n')));
+    EXPECT_EQ(field(3).font().Name, QStringLiteral("Arial Narrow"));
+    EXPECT_EQ(ctext().font(), before);
 }
 
 // ---------------------------------------------------------------------------------------------

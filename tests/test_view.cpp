@@ -115,6 +115,14 @@ protected:
     }
 };
 
+TEST_F(ViewTest, TheTaskbarQueryWritesItsTraceLine) {
+    startView();
+    markTrace();
+    double l, t, wd, ht;
+    win().view->GetTaskBarSize(l, t, wd, ht);
+    EXPECT_EQ(countSinceMark(QStringLiteral("GetTaskBarSize")), 1);
+}
+
 TEST_F(ViewTest, ZoomGoesThroughTheElevenLevelsWithBeepsAtBothEnds) {
     startView();
     MainWindow& w = win();
