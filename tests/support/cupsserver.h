@@ -1,0 +1,103 @@
+#pragma once
+// A private CUPS server for printing tests: its own cupsd with every folder under a fresh short
+// folder in /tmp (the socket path must fit a Unix socket address), three file queues, stopped by
+// its process id when the object goes.
+//
+//   CupsServer cups;                      // starts cupsd, sets CUPS_SERVER, makes the queues
+//   VEK_REQUIRE_CUPS(cups);               // GTEST_SKIP with the reason when cupsd cannot start
+//   ... print to CupsServer::TraysQueue (the default printer) ...
+//   ASSERT_TRUE(cups.waitForCompletedJobs(1));
+//   const auto jobs = cups.completedJobs();          // id, queue, title, options, document
+//   jobs[0].option("InputSlot") == "2Tray";
+//   CupsServer::pjlTray(cups.output(CupsServer::TraysQueue)) == "Tray2";
+//   CupsServer::pdfPart(cups.output(...))            // the PDF that reached the device
+//
+// Queues: TraysQueue has seven trays (InputSlot MultiTray/Bypass Tray, 1Tray/Tray 1 .. 4Tray/Tray 4,
+// 5Tray/Large Capacity Tray, Auto/Auto Select) and Letter paper, and writes a PJL header
+// ("@PJL SET TRAY = Tray2") before the PDF; PlainQueue has no trays and Letter paper; NarrowQueue
+// has no trays and A5 paper (printable width under 8 inches). A QPrinter(HighResolution) on any of
+// them has 1200 dpi (the best the queues offer). Note that a QPrinter pointed at a queue keeps its
+// own paper (A4 here); the queue's default paper is QPrinterInfo::defaultPageSize().
+// A file queue's output file holds its last job only; every job's submitted document stays in
+// the spool (documentPath of the job).
+//
+// Order: construct the server BEFORE the first QPrinterInfo/QPrinter/libcups call of the test
+// process that should see its queues, and before the main window is made (the window picks its
+// default printer at start-up). The server points libcups at itself (cupsSetServer) as well as
+// setting CUPS_SERVER, so later calls of Qt and of the program go to it; Qt does not cache the
+// printer list, so a queue added or removed later is seen by the next QPrinterInfo call. On
+// destruction CUPS_SERVER and libcups's server are restored.
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace vektest {
+
+class CupsServer {
+public:
+    static constexpr const char* TraysQueue = "vektrays";
+    static constexpr const char* PlainQueue = "vekplain";
+    static constexpr const char* NarrowQueue = "veknarrow";
+
+    // Starts the server; with standardQueues the three queues above are made and TraysQueue is the default.
+    explicit CupsServer(bool standardQueues = true);
+    ~CupsServer();
+    CupsServer(const CupsServer&) = delete;
+    CupsServer& operator=(const CupsServer&) = delete;
+
+    bool ok() const { return error_.isEmpty(); }
+    QString error() const { return error_; }  // why the server is not usable
+    QString root() const { return root_; }
+    QString socketPath() const;
+
+    // A file queue writing to outputPath(name); options are lpadmin -o values such as "PageSize=A5".
+    bool addQueue(const QString& name, const QString& ppd, const QStringList& options = {});
+    bool removeQueue(const QString& name);
+    bool setDefault(const QString& name);
+    bool refuseJobs(const QString& name);  // the queue rejects every new job
+    QString outputPath(const QString& queue) const;
+    QByteArray output(const QString& queue) const;
+
+    struct Job {
+        int id = 0;
+        QString queue;
+        QString title;
+        int state = 0;                      // IPP job-state: 9 completed, 8 aborted, 7 cancelled
+        QMap<QString, QString> attributes;  // every job attribute, multiple values joined by ","
+        QString documentPath;               // the submitted document kept in the spool
+        QString option(const QString& name) const { return attributes.value(name); }
+        QByteArray document() const;
+    };
+    // Jobs the server has finished (completed, aborted or cancelled), oldest first; all jobs when !finishedOnly.
+    QList<Job> jobs(bool finishedOnly = true) const;
+    QList<Job> completedJobs() const { return jobs(true); }
+    // Waits until at least count jobs are finished; false on timeout.
+    bool waitForCompletedJobs(int count, int timeoutMs = 30000) const;
+
+    // Parts of a tray queue's output: the PJL text before the PDF, the tray it names, the PDF itself.
+    static QByteArray pjlHeader(const QByteArray& out);
+    static QString pjlTray(const QByteArray& out);
+    static QByteArray pdfPart(const QByteArray& out);
+
+    // Runs a CUPS command-line tool against this server; false (and error text) on failure.
+    bool run(const QString& program, const QStringList& args, QString* output = nullptr) const;
+
+private:
+    bool start();
+    bool waitForAccepting(const QString& name) const;
+    void stop();
+
+    QString root_;
+    QString error_;
+    qint64 pid_ = 0;
+    QByteArray savedServerEnv_;
+    bool hadServerEnv_ = false;
+};
+
+}  // namespace vektest
+
+#define VEK_REQUIRE_CUPS(server) \
+    if (!(server).ok()) GTEST_SKIP() << "private CUPS server not available: " << (server).error().toStdString()
