@@ -108,19 +108,21 @@ void MainWindow::buildMenus() {
     on(m.addItem(file, "MPrintPartner", "Print Partner's card"), [this] { printing->MPrintPartner_Click(); });
     on(m.addItem(file, "MPrintBoth", "Print two cards"), [this] { printing->MPrintBoth_Click(); });
     m.addItem(file, "z18", "-");
-    const char* formats[] = {"GIF", "PNG", "JPG", "BMP"};
+    // The export items: the mode item says what to produce, the handler whose card.
     MenuItem* disk = m.addMenu(file, "mPrintToDiskhdr", "Export Image to file as...");
-    for (int i = 0; i < 4; ++i) {
-        MenuItem* it = m.addItem(disk, "mPrintToDisk", formats[i], QString(), i);
-        on(it, [this, i] { printing->mPrintToDisk_Click(i); });
-        if (i == 2) it->setVisible(false);
-    }
+    on(m.addItem(disk, "mPrintToDiskGIF", "GIF"), [this] { printing->mPrintToDiskGIF_Click(); });
+    on(m.addItem(disk, "mPrintToDiskPNG", "PNG"), [this] { printing->mPrintToDiskPNG_Click(); });
+    MenuItem* jpg = m.addItem(disk, "mPrintToDiskJPG", "JPG");
+    jpg->setVisible(false);
+    on(jpg, [this] { printing->mPrintToDiskJPG_Click(); });
+    on(m.addItem(disk, "mPrintToDisk", "BMP"), [this] { printing->mPrintToDisk_Click(); });
     MenuItem* diskPartner = m.addMenu(file, "mPrintToDiskPartnerhdr", "Export Partner Image to file as..");
-    for (int i = 0; i < 4; ++i) {
-        MenuItem* it = m.addItem(diskPartner, "mPrintToDiskPartner", formats[i], QString(), i);
-        on(it, [this, i] { printing->mPrintToDisk_Click(10 + i); });
-        if (i == 2) it->setVisible(false);
-    }
+    on(m.addItem(diskPartner, "mPrintToDiskPartnerGIF", "GIF"), [this] { printing->mPrintToDiskPartnerGIF_Click(); });
+    on(m.addItem(diskPartner, "mPrintToDiskPartnerPNG", "PNG"), [this] { printing->mPrintToDiskPartnerPNG_Click(); });
+    MenuItem* partnerJpg = m.addItem(diskPartner, "mPrintToDiskPartnerJPG", "JPG");
+    partnerJpg->setVisible(false);
+    on(partnerJpg, [this] { printing->mPrintToDiskPartnerJPG_Click(); });
+    on(m.addItem(diskPartner, "mPrintToDiskPartner", "BMP"), [this] { printing->mPrintToDiskPartner_Click(); });
     diskPartner->setVisible(false);
     on(m.addItem(file, "mPrintToClipboard", "Copy to Clipboard"), [this] { printing->mPrintToClipboard_Click(); });
     m.addItem(file, "z3", "-");

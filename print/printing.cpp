@@ -1,20 +1,517 @@
 #include "print/printing.h"
 
+#include "app/frame.h"
+#include "app/layoutbuild.h"
 #include "app/mainwindow.h"
+#include "app/settings.h"
+#include "app/tracelog.h"
+#include "card/cardpicture.h"
+#include "card/texts.h"
+#include "card/view.h"
+#include "files/cardfiles.h"
+#include "forms/label.h"
+#include "forms/picturebox.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/printers.h"
+#include "platform/printjob.h"
+#include "platform/prompts.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QPrinter>
 
-void Printing::MPrint_Click() { w.Traceit(QStringLiteral("MPrint_Click")); }
-void Printing::MPrintPartner_Click() { w.Traceit(QStringLiteral("MPrintPartner_Click")); }
-void Printing::MPrintBoth_Click() { w.Traceit(QStringLiteral("MPrintBoth_Click")); }
+#include <cmath>
+
+Printing::Printing(MainWindow& w) : w(w) {}
+Printing::~Printing() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Sizes
+
+Printing::PrintSize Printing::printSize(double pageWidthInches, double pageHeightInches, double dpiX, double dpiY,
+                                        double ratio, double unknownWidth) {
+    PrintSize s;
+    // A width of 2 inches or less is taken as unknown; the card is never wider than 8.1 inches.
+    if (pageWidthInches > 2.0 && pageWidthInches <= 8.1)
+        s.width = pageWidthInches * dpiX;
+    else if (pageWidthInches > 8.1 || unknownWidth <= 0)
+        s.width = 8.1 * dpiX;
+    else
+        s.width = std::min(unknownWidth, 8.1 * dpiX);
+    s.height = s.width * ratio;
+    // A card taller than the page is made smaller on both axes, so it keeps its shape.
+    const double page = pageHeightInches * dpiY;
+    if (page > 0 && s.height > page && ratio > 0) {
+        s.height = page;
+        s.width = page / ratio;
+    }
+    return s;
+}
+
+bool Printing::blackPrinting(bool mono, bool color, int bitsPerPixel) { return (mono || bitsPerPixel == 8) && !color; }
+
+bool Printing::greyConversion(bool anyOutputMode, bool mono) { return !anyOutputMode || mono; }
+
+// ---------------------------------------------------------------------------------------------
+// The pipeline
+
+namespace {
+
+const char* const OutputModes[] = {"mPrintToClipboard", "mPrintToDisk", "mPrintToDiskGIF", "mPrintToDiskPNG",
+                                   "mPrintToDiskJPG"};
+
+bool checked(MainWindow& w, const char* name) { return w.menu(QString::fromLatin1(name)).Checked(); }
+
+bool anyOutputMode(MainWindow& w) {
+    for (const char* mode : OutputModes)
+        if (checked(w, mode)) return true;
+    return false;
+}
+
+// The hourglass for as long as a run lasts, whatever way it ends.
+struct BusyPointer {
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void Printing::MPrint_Click() {
+    w.Traceit(QStringLiteral("MPrint_Click"));
+    MainControls& c = *w.ui;
+    // Every step runs in the trap: a failed step is traced and skipped, and the restoring steps still run.
+    auto step = [&](auto&& body) {
+        try {
+            body();
+        } catch (const platform::RuntimeError& e) {
+            w.Traceit(QStringLiteral("Error in mPrint: %1, %2").arg(e.number()).arg(e.description()));
+        } catch (const std::exception& e) {
+            w.Traceit(QStringLiteral("Error in mPrint: %1, %2").arg(0).arg(QString::fromLocal8Bit(e.what())));
+        }
+    };
+
+    // 1. The narrow-page alert, once per run.
+    bool go = true;
+    step([&] {
+        if (w.Myprinter.PageWidthInches < 8.0 && !WidthAlertShown) {
+            WidthAlertShown = true;
+            const int answer = platform::MsgBox(
+                QStringLiteral("Printer's page width is less than 8 inches.\n"
+                               "For best results, please use 'Printer Setup...' to change paper and/or tray.\n"
+                               "Do you want to print this card anyway?"),
+                platform::vbYesNo | platform::vbInformation | 256, QStringLiteral("Orlentide Print Alert"));
+            go = answer != platform::vbNo;
+        }
+    });
+    if (!go) return;
+
+    // 2.-3. The open edit belongs to the card.
+    step([&] { w.texts->commitOpenEdit(); });
+    step([&] { w.settings->IniWrite(); });
+    w.flags.Printing = true;
+    BusyPointer busy;
+    step([&] { w.view->PositionSave(); });
+
+    // 4.-5. What the user sees is frozen in P2 while P1 is laid out at print size behind it.
+    step([&] {
+        c.P1->setVisible(true);
+        c.P1->setFocus();
+        w.trace->TestBlankPage(QStringLiteral("mPrint_Click before flatten for P1"), *c.P1);
+        c.P1->setPicture(c.P1->composed());
+    });
+    step([&] {
+        c.P2->setVisible(false);
+        c.P2->clearPicture();
+        c.P2->Move(c.P1->Left(), c.P1->Top(), c.P1->Width(), c.P1->Height());
+        c.P2->setPicture(c.P1->Picture());
+        w.trace->TestBlankPage(QStringLiteral("mPrint_Click after flatten for P1"), *c.P1);
+        w.trace->TestBlankPage(QStringLiteral("mPrint_Click after flatten for P2"), *c.P2);
+        c.P2->setVisible(true);
+        c.P2->raise();
+    });
+
+    // 6.-7. The print size.
+    const double savedFit = w.zoom.ZoomFactors[0];
+    const int savedIndex = w.zoom.ZoomIndex;
+    const bool savedFitWidth = checked(w, "MFitScreenWidth");
+    const bool savedFitHeight = checked(w, "MFitScreenHeight");
+    step([&] {
+        w.zoom.ZoomIndex = checked(w, "mPrintAlt") ? w.zoom.ReferenceZoomIndex : ZoomState::ZoomCount;
+        w.zoom.ZoomFactors[0] = w.zoom.ZoomFactors[w.zoom.ZoomIndex];
+        w.menu(QStringLiteral("MFitScreenWidth")).setChecked(false);
+        w.menu(QStringLiteral("MFitScreenHeight")).setChecked(false);
+    });
+
+    // 8.-9. The rebuild at print size reads the settings and the layout as they are now.
+    step([&] { w.settings->IniWrite(); });
+    step([&] { w.layoutBuild->CheckPointShapes(); });
+    step([&] {
+        w.cardPicture->SetImageSize(*c.P1, *c.PBase, w.zoom.ZoomFactors[w.zoom.ZoomIndex], false, true);
+        w.trace->TestBlankPage(QStringLiteral("mPrint_Click after SetImageSize for P1"), *c.P1);
+        w.view->RebuildScreenImage();
+        w.trace->TestBlankPage(QStringLiteral("mPrint_Click after RebuildScreenImage for P1"), *c.P1);
+    });
+
+    // 10.
+    step([&] {
+        c.P1->setVisible(false);
+        c.P1->Move(c.P2->Left(), c.P2->Top());
+    });
+
+    // 11. Black printing.
+    step([&] {
+        const bool mono = checked(w, "MMono");
+        if (!blackPrinting(mono, checked(w, "MColor"), w.Myprinter.BitsPerPixel)) return;
+        if (greyConversion(anyOutputMode(w), mono)) {
+            MakeGray(*c.P1);
+            c.Timestamp->setForeColor(0);
+            for (forms::LabelArray* a : {c.AMark.get(), c.AText.get(), c.SText.get()})
+                for (int i = 1; i <= a->UBound(); ++i)
+                    if (a->exists(i)) (*a)(i).setForeColor(0);
+        }
+        w.trace->TestBlankPage(QStringLiteral("mPrint_Click after MakeGray for P1"), *c.P1);
+    });
+
+    // 12.-13.
+    step([&] { w.files->MakeTimeStamp(); });
+    step([&] {
+        double height = 0;
+        if (w.PrintMethod != 3) {
+            const double ratio = c.P1->Height() / c.P1->Width();
+            height = printSize(w.Myprinter.PageWidthInches, w.Myprinter.PageHeightInches, w.Myprinter.PixPerInchx,
+                               w.Myprinter.PixPerInchy, ratio, 0)
+                         .height;
+        }
+        double x = 0, y = 0;
+        PrintPictureBox(*c.P1, x, y, height);
+        w.trace->TestBlankPage(QStringLiteral("mPrint_Click after PrintPictureBox for P1"), *c.P1);
+    });
+
+    // 14. Back to the user's size and layout.
+    step([&] { w.cardPicture->RestoreBackgroundPicture(true); });
+    w.zoom.ZoomFactors[0] = savedFit;
+    w.zoom.ZoomIndex = savedIndex;
+    step([&] {
+        w.menu(QStringLiteral("MFitScreenWidth")).setChecked(savedFitWidth);
+        w.menu(QStringLiteral("MFitScreenHeight")).setChecked(savedFitHeight);
+    });
+    step([&] { w.settings->IniWrite(); });
+    step([&] { w.view->RebuildScreenImage(); });
+    step([&] { c.P1->Move(c.P2->Left(), c.P2->Top(), c.P2->Width(), c.P2->Height()); });
+    step([&] { w.layoutBuild->RestoreShapes(); });
+
+    // 15.
+    step([&] {
+        c.P1->setVisible(true);
+        c.P2->setVisible(false);
+        c.P2->clearPicture();
+    });
+    w.flags.Printing = false;
+    step([&] { platform::setCurrentDirectory(w.paths.DataFolder); });
+}
+
+void Printing::MPrintPartner_Click() {
+    trapped(w, QStringLiteral("MPrintPartner_Click"), [&] {
+        w.Traceit(QStringLiteral("MPrintPartner_Click"));
+        MainControls& c = *w.ui;
+        forms::Label* names = w.doc.NamesField > 0 && c.AText->exists(w.doc.NamesField) ? &(*c.AText)(w.doc.NamesField)
+                                                                                         : nullptr;
+        if (!names) {
+            MPrint_Click();
+            return;
+        }
+        const QString caption = names->Caption();
+        const QString tag = names->Tag();
+        names->setCaption(partnerNamesLine(w.doc.PartnerName, w.doc.PartnerNumber, w.doc.CurrentCardName,
+                                           w.doc.MyName, caption));
+        names->setTag(names->Caption());
+        MPrint_Click();
+        // The pipeline's rebuilds recreate the label: look it up again.
+        if (c.AText->exists(w.doc.NamesField)) {
+            forms::Label& back = (*c.AText)(w.doc.NamesField);
+            back.setCaption(caption);
+            back.setTag(tag);
+        }
+    });
+}
+
+QString Printing::partnerNamesLine(const QString& partnerName, const QString& partnerNumber,
+                                   const QString& cardName, const QString& myName, const QString& current) {
+    auto withMine = [&](const QString& first) {
+        return (myName.isEmpty() ? first : first + QStringLiteral(" && ") + myName).trimmed();
+    };
+    if (!partnerName.isEmpty()) {
+        QString line = withMine(partnerName);
+        if (!partnerNumber.isEmpty()) line += QString(10, QLatin1Char(' ')) + QStringLiteral("#") + partnerNumber;
+        return line;
+    }
+    if (!cardName.isEmpty()) return withMine(cardName);
+    return current;
+}
+
+void Printing::MPrintBoth_Click() {
+    trapped(w, QStringLiteral("MPrintBoth_Click"), [&] {
+        w.Traceit(QStringLiteral("MPrintBoth_Click"));
+        MPrint_Click();
+        MPrintPartner_Click();
+    });
+}
+
+void Printing::MMono_Click() { toggleColour("MMono", "MColor", QStringLiteral("MMono_Click")); }
+void Printing::MColor_Click() { toggleColour("MColor", "MMono", QStringLiteral("MColor_Click")); }
+
+void Printing::toggleColour(const char* own, const char* other, const QString& name) {
+    trapped(w, name, [&] {
+        w.Traceit(name);
+        forms::MenuItem& item = w.menu(QString::fromLatin1(own));
+        item.setChecked(!item.Checked());
+        if (item.Checked()) w.menu(QString::fromLatin1(other)).setChecked(false);
+        if (!w.flags.Initializing) w.settings->IniWrite();
+    });
+}
+
+void Printing::mPrintAlt_Click() {
+    if (w.flags.Initializing) return;
+    trapped(w, QStringLiteral("mPrintAlt_Click"), [&] {
+        w.Traceit(QStringLiteral("mPrintAlt_Click"));
+        forms::MenuItem& item = w.menu(QStringLiteral("mPrintAlt"));
+        item.setChecked(!item.Checked());
+        w.settings->IniWrite();
+        w.PrintMethod = item.Checked() ? 2 : 3;
+    });
+}
+
+void Printing::runInMode(const char* mode, bool partner) {
+    forms::MenuItem& item = w.menu(QString::fromLatin1(mode));
+    item.setChecked(true);
+    // The mark is a mode only while this run lasts.
+    struct Clear {
+        forms::MenuItem& item;
+        ~Clear() { item.setChecked(false); }
+    } clear{item};
+    if (partner)
+        MPrintPartner_Click();
+    else
+        MPrint_Click();
+}
+
+void Printing::mPrintToDiskGIF_Click() { runInMode("mPrintToDiskGIF", false); }
+void Printing::mPrintToDiskPNG_Click() { runInMode("mPrintToDiskPNG", false); }
+void Printing::mPrintToDiskJPG_Click() { runInMode("mPrintToDiskJPG", false); }
+void Printing::mPrintToDisk_Click() {
+    trapped(w, QStringLiteral("mPrintToDisk_Click"), [&] {
+        w.Traceit(QStringLiteral("mPrintToDisk_Click"));
+        runInMode("mPrintToDisk", false);
+    });
+}
+void Printing::mPrintToDiskPartnerGIF_Click() { runInMode("mPrintToDiskGIF", true); }
+void Printing::mPrintToDiskPartnerPNG_Click() { runInMode("mPrintToDiskPNG", true); }
+void Printing::mPrintToDiskPartnerJPG_Click() { runInMode("mPrintToDiskJPG", true); }
+void Printing::mPrintToDiskPartner_Click() { runInMode("mPrintToDisk", true); }
+void Printing::mPrintToClipboard_Click() {
+    trapped(w, QStringLiteral("mPrintToClipboard_Click"), [&] {
+        w.Traceit(QStringLiteral("mPrintToClipboard_Click"));
+        runInMode("mPrintToClipboard", false);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The card picture to its destination
+
+void Printing::PrintPictureBox(forms::PictureBox& Pic, double& X, double& Y, double& Height) {
+    w.Traceit(QStringLiteral("PrintPictureBox"));
+    int PrintStep = 100;
+    MainControls& c = *w.ui;
+    try {
+        const bool wasVisible = !Pic.isHidden();
+        PrintStep = 300;
+        Pic.setVisible(true);
+        PrintStep = 400;
+        Pic.setFocus();
+        // Every label is drawn into the picture, which is then what gets printed.
+        PrintStep = 500;
+        w.trace->TestBlankPage(QStringLiteral("PrintPictureBox before first SendMessage"), *c.P1);
+        PrintStep = 600;
+        w.trace->TestBlankPage(QStringLiteral("PrintPictureBox before second SendMessage"), *c.P1);
+        const QImage card = Pic.composed();
+        w.trace->TestBlankPage(QStringLiteral("PrintPictureBox after second SendMessage"), *c.P1);
+        PrintStep = 700;
+        Pic.setPicture(card);
+        w.trace->TestBlankPage(QStringLiteral("PrintPictureBox after picture=image"), *c.P1);
+
+        PrintStep = 900;
+        if (anyOutputMode(w)) {
+            PrintStep = 1000;
+            exportCard(Pic);
+        } else if (w.PrintMethod == 3) {
+            if (!printPrimary(Pic, X, Y, PrintStep)) return;
+        } else {
+            printSecondary(Pic, X, Y, Height, PrintStep);
+        }
+
+        PrintStep = 2700;
+        Pic.FillRect(0, 0, Pic.ScaleWidth(), Pic.ScaleHeight(), Pic.BackColor());
+        PrintStep = 3000;
+        Pic.setVisible(wasVisible);
+        PrintStep = 3200;
+    } catch (const platform::RuntimeError& e) {
+        w.Traceit(QStringLiteral("Error in PrintPictureBox at step %1: %2, %3").arg(PrintStep).arg(e.number()).arg(e.description()));
+        if (e.number() > 0)
+            platform::MsgBox(e.description() + QStringLiteral(" Printer Error #") + QString::number(e.number()),
+                             platform::vbExclamation);
+    } catch (const std::exception& e) {
+        w.Traceit(QStringLiteral("Error in PrintPictureBox at step %1: %2, %3")
+                      .arg(PrintStep)
+                      .arg(0)
+                      .arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void Printing::exportCard(forms::PictureBox& Pic) {
+    MainControls& c = *w.ui;
+    forms::PictureBox& disk = *c.PDisk;
+    disk.clearPicture();
+    // Always half the blank card's native size, whichever method laid the card out.
+    const double s = w.zoom.ZoomFactors[w.zoom.ZoomIndex] == 1.0 ? 0.5 : 1.0;
+    w.cardPicture->SetImageSize(disk, Pic, s, false, true);
+    // The card already carries its white strip: the buffer's own is cut off, and the height is that of
+    // the blank card with its strip at half size, so the two methods' images are the same size.
+    const QImage& blank = c.PBase->Picture().isNull() ? c.PBase->Image() : c.PBase->Picture();
+    const int exportHeight = std::max(1, int(std::lround((blank.height() + 15) * 0.5)));
+    disk.setPicture(disk.Image().copy(0, 0, disk.Image().width(), std::min(exportHeight, disk.Image().height())));
+    if (checked(w, "mPrintToClipboard")) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setImage(disk.Picture());
+    } else if (saveImage) {
+        saveImage(disk);
+    }
+    disk.clearPicture();
+    disk.Move(disk.Left(), disk.Top(), 500, 500);
+}
+
+QString Printing::primaryPrinterName() const {
+    if (dc) {
+        const QString name = platform::printerNameOf(*dc);
+        if (!name.isEmpty()) return name;
+    }
+    return platform::defaultPrinterName();
+}
+
+bool Printing::printPrimary(forms::PictureBox& Pic, double X, double Y, int& PrintStep) {
+    PrintStep = 1100;
+    const PrintSize size = printSize(w.Myprinter.PageWidthInches, w.Myprinter.PageHeightInches, w.Myprinter.PixPerInchx,
+                                     w.Myprinter.PixPerInchy, Pic.Height() / Pic.Width(), 0);
+    PrintStep = 1200;
+    const QString name = primaryPrinterName();
+    QPrinter fallback(QPrinter::HighResolution);
+    if (!dc) platform::setupPrinter(fallback, name);
+    QPrinter& layout = dc ? *dc : fallback;
+    platform::PrintJob job(name, layout);
+    job.options = platform::dialogJobOptions(layout);
+    job.printer().setResolution(int(std::lround(w.Myprinter.PixPerInchx > 0 ? w.Myprinter.PixPerInchx : layout.resolution())));
+    QPainter painter;
+    PrintStep = 1300;
+    if (!job.start(painter)) {
+        PrintStep = 1600;
+        w.Traceit(QStringLiteral("  PrintPictureBox: ") + job.error());
+        platform::MsgBox(QStringLiteral("Printer error 'PPB1', could not print the card. Please use 'Printer Setup' to "
+                                        "re-select your printer, then try again."),
+                         platform::vbExclamation);
+        return false;
+    }
+    PrintStep = 1700;
+    w.trace->TestBlankPage(QStringLiteral("PrintPictureBox before PrintImage"), *w.ui->P1);
+    double width = size.width, height = size.height;
+    PrintImage(painter, Pic.Picture(), X, Y, width, height);
+    PrintStep = 1800;
+    w.trace->TestBlankPage(QStringLiteral("PrintPictureBox after PrintImage"), *w.ui->P1);
+    PrintStep = 1900;
+    submit(job, painter);
+    PrintStep = 2000;
+    return true;
+}
+
+void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, double Height, int& PrintStep) {
+    PrintStep = 2300;
+    const QString name = w.Printer.DeviceName.isEmpty() ? platform::defaultPrinterName() : w.Printer.DeviceName;
+    QPrinter layout(QPrinter::HighResolution);
+    if (!platform::setupPrinter(layout, name))
+        platform::raise(platform::ErrNoPrinter, QStringLiteral("The printer \"%1\" is not installed.").arg(name));
+    platform::PrintJob job(name, layout);
+    job.title = platform::applicationTitle();
+    job.options = trayOptions(name, w.Printer.PaperBin);
+    QPainter painter;
+    if (!job.start(painter)) platform::raise(platform::ErrNoPrinter, job.error());
+    PrintStep = 2400;
+    w.trace->TestBlankPage(QStringLiteral("PrintPictureBox before Printer.PaintPicture"), *w.ui->P1);
+    // The printable width, at most 8.1 inches, and the height the pipeline worked out for it.
+    const double dpiX = job.printer().resolution(), dpiY = dpiX;
+    const double ratio = Pic.Height() / Pic.Width();
+    const double printable = job.printer().pageRect(QPrinter::DevicePixel).width();
+    const PrintSize size =
+        printSize(w.Myprinter.PageWidthInches, w.Myprinter.PageHeightInches, dpiX, dpiY, ratio, printable);
+    double width = size.width;
+    double height = Height > 0 && w.Myprinter.PixPerInchy > 0 ? Height * dpiY / w.Myprinter.PixPerInchy : size.height;
+    if (height > size.height) height = size.height;
+    width = std::min(width, height / ratio);
+    PrintImage(painter, Pic.Picture(), X, Y, width, height);
+    PrintStep = 2500;
+    submit(job, painter);
+    PrintStep = 2600;
+}
+
+void Printing::submit(platform::PrintJob& job, QPainter& painter) {
+    if (!job.finish(painter))
+        platform::raise(platform::ErrNoPrinter, QStringLiteral("The printer did not accept the card: %1.").arg(job.error()));
+    w.Traceit(QStringLiteral("  PrintPictureBox: job %1 handed to the printer").arg(job.jobId()));
+}
+
+platform::JobOptions Printing::trayOptions(const QString& printerName, int paperBin) const {
+    platform::JobOptions options;
+    if (trayOption) {
+        const auto option = trayOption(printerName, paperBin);
+        if (!option.first.isEmpty()) options.append(option);
+    }
+    return options;
+}
+
+void Printing::PrintImage(QPainter& painter, const QImage& picture, double& X, double& Y, double& W, double& H) {
+    w.Traceit(QStringLiteral("PrintImage %1, %2, %3, %4").arg(X).arg(Y).arg(W).arg(H));
+    try {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QRect target(int(std::lround(X)), int(std::lround(Y)), int(std::lround(W)), int(std::lround(H)));
+        painter.drawImage(target, picture);
+        w.Traceit(QStringLiteral("  PrintImage results: Set=True, Stretch=%1, SelObj=0").arg(picture.isNull() ? 0 : 1));
+    } catch (const std::exception& e) {
+        w.Traceit(QStringLiteral("Error in PrintImage: %1, %2, %3, %4 -- %5, %6")
+                      .arg(X)
+                      .arg(Y)
+                      .arg(W)
+                      .arg(H)
+                      .arg(0)
+                      .arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void Printing::MakeGray(forms::PictureBox& Pic) {
+    w.Traceit(QStringLiteral("MakeGray"));
+    try {
+        QImage& surface = Pic.Image();
+        const QImage grey = surface.convertToFormat(QImage::Format_Grayscale8);
+        surface = grey.convertToFormat(surface.format());
+        Pic.update();
+    } catch (const std::exception&) {
+        w.Traceit(QStringLiteral("Error in MakeGray"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printer set-up and measurement
+
 void Printing::MPrintSetup_Click() { w.Traceit(QStringLiteral("MPrintSetup_Click")); }
-void Printing::MMono_Click() { w.Traceit(QStringLiteral("MMono_Click")); }
-void Printing::MColor_Click() { w.Traceit(QStringLiteral("MColor_Click")); }
-void Printing::mPrintAlt_Click() { w.Traceit(QStringLiteral("mPrintAlt_Click")); }
-void Printing::mPrintToDisk_Click(int index) { w.Traceit(QStringLiteral("mPrintToDisk_Click %1").arg(index)); }
-void Printing::mPrintToClipboard_Click() { w.Traceit(QStringLiteral("mPrintToClipboard_Click")); }
 
 void Printing::MeasureDefaultPrinter(int& step) {
     step = 2000;
@@ -23,11 +520,12 @@ void Printing::MeasureDefaultPrinter(int& step) {
         w.Myprinter.hdc = 0;
         platform::raise(platform::ErrNoPrinter, QStringLiteral("Printer error"));
     }
-    QPrinter printer(QPrinter::HighResolution);
-    platform::setupPrinter(printer, name);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    platform::setupPrinter(*printer, name);
+    dc = std::move(printer);
     w.Myprinter.hdc = 1;  // a printer is in hand
     step = 2010;
-    const platform::PrinterCaps caps = platform::printerCaps(printer);
+    const platform::PrinterCaps caps = platform::printerCaps(*dc);
     w.Myprinter.Devicename = name;
     w.Myprinter.PixPerInchx = caps.logPixelsX;
     w.Myprinter.PixPerInchy = caps.logPixelsY;
@@ -41,5 +539,8 @@ void Printing::MeasureDefaultPrinter(int& step) {
 }
 
 void Printing::ReleasePrinter() {
-    if (w.PrintMethod == 3) w.Myprinter.hdc = 0;
+    if (w.PrintMethod == 3) {
+        w.Myprinter.hdc = 0;
+        dc.reset();
+    }
 }

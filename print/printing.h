@@ -1,10 +1,21 @@
 #pragma once
 // Printing, image export and the clipboard copy through one pipeline; printer set-up.
+#include "platform/printjob.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
 class MainWindow;
+class QImage;
+class QPainter;
+class QPrinter;
+namespace forms { class PictureBox; }
 
 class Printing {
 public:
-    explicit Printing(MainWindow& w) : w(w) {}
+    explicit Printing(MainWindow& w);
+    ~Printing();
     void MPrint_Click();
     void MPrintPartner_Click();
     void MPrintBoth_Click();
@@ -12,13 +23,60 @@ public:
     void MMono_Click();
     void MColor_Click();
     void mPrintAlt_Click();
-    void mPrintToDisk_Click(int index);
+    // Export and clipboard: each sets its mode item and runs the pipeline for the own or the partner's card.
+    void mPrintToDiskGIF_Click();
+    void mPrintToDiskPNG_Click();
+    void mPrintToDiskJPG_Click();
+    void mPrintToDisk_Click();
+    void mPrintToDiskPartnerGIF_Click();
+    void mPrintToDiskPartnerPNG_Click();
+    void mPrintToDiskPartnerJPG_Click();
+    void mPrintToDiskPartner_Click();
     void mPrintToClipboard_Click();
+
+    // The card picture with its labels to the clipboard, an image file or the printer.
+    void PrintPictureBox(forms::PictureBox& Pic, double& X, double& Y, double& Height);
+    void PrintImage(QPainter& painter, const QImage& picture, double& X, double& Y, double& W, double& H);
+    void MakeGray(forms::PictureBox& Pic);
+
     // Printer measurement from the default printer at start-up; raises when there is none.
     void MeasureDefaultPrinter(int& step);
     // Cancels a print job still open and releases the printer.
     void ReleasePrinter();
+    // The printer the primary method prints on.
+    QString primaryPrinterName() const;
+
+    // The card's size on the page in device pixels: the printable width, at most 8.1 inches (8.1 when
+    // the width is 2 inches or less and nothing else is known), made smaller on both axes when taller
+    // than the printable height.
+    struct PrintSize {
+        double width = 0, height = 0;
+    };
+    static PrintSize printSize(double pageWidthInches, double pageHeightInches, double dpiX, double dpiY, double ratio,
+                               double unknownWidth);
+    static bool blackPrinting(bool mono, bool color, int bitsPerPixel);
+    static bool greyConversion(bool anyOutputMode, bool mono);
+    // The names line of the partner's card.
+    static QString partnerNamesLine(const QString& partnerName, const QString& partnerNumber, const QString& cardName,
+                                    const QString& myName, const QString& current);
+
+    // The narrow-page alert has been shown in this run.
+    bool WidthAlertShown = false;
+    // The primary method's device context: the printer of the last set-up (Myprinter.hdc stands for it).
+    std::unique_ptr<QPrinter> dc;
+    // Writes the export buffer to an image file.
+    std::function<void(forms::PictureBox&)> saveImage;
+    // The job option that selects a paper tray on a printer ({} for none).
+    std::function<std::pair<QByteArray, QByteArray>(const QString&, int)> trayOption;
 
 private:
+    void toggleColour(const char* own, const char* other, const QString& name);
+    void runInMode(const char* mode, bool partner);
+    void exportCard(forms::PictureBox& Pic);
+    bool printPrimary(forms::PictureBox& Pic, double X, double Y, int& PrintStep);
+    void printSecondary(forms::PictureBox& Pic, double X, double Y, double Height, int& PrintStep);
+    void submit(platform::PrintJob& job, QPainter& painter);
+    platform::JobOptions trayOptions(const QString& printerName, int paperBin) const;
+
     MainWindow& w;
 };

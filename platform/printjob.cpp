@@ -1,0 +1,104 @@
+#include "platform/printjob.h"
+
+#include "platform/printers.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintEngine>
+
+#include <cups/cups.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace platform {
+
+namespace {
+// Where Qt's CUPS engine keeps the options chosen in its print dialog (name, value, name, value, ...).
+constexpr auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+}  // namespace
+
+JobOptions dialogJobOptions(QPrinter& configured) {
+    JobOptions options;
+    if (configured.outputFormat() != QPrinter::NativeFormat || !configured.printEngine()) return options;
+    const QStringList list = configured.printEngine()->property(CupsOptionsKey).toStringList();
+    for (int i = 0; i + 1 < list.size(); i += 2) options.append({list.at(i).toUtf8(), list.at(i + 1).toUtf8()});
+    return options;
+}
+
+PrintJob::PrintJob(const QString& printerName, const QPrinter& layoutFrom) : printerName_(printerName) {
+    builtin_ = builtinPrinterEnabled() && printerName == builtinPrinterName();
+    pdf_.setOutputFormat(QPrinter::PdfFormat);
+    pdf_.setResolution(layoutFrom.resolution());
+    pdf_.setPageLayout(layoutFrom.pageLayout());
+    pdf_.setColorMode(layoutFrom.colorMode());
+    pdf_.setFullPage(false);
+}
+
+PrintJob::~PrintJob() = default;
+
+bool PrintJob::start(QPainter& painter) {
+    error_.clear();
+    if (printerName_.isEmpty() || (!builtin_ && !printerNames().contains(printerName_))) {
+        error_ = QStringLiteral("the printer \"%1\" is not installed").arg(printerName_);
+        return false;
+    }
+    // The pages go to a private folder first: a job that fails leaves nothing half written behind.
+    dir_ = std::make_unique<QTemporaryDir>();
+    if (!dir_->isValid()) {
+        error_ = QStringLiteral("no temporary folder for the print job: ") + dir_->errorString();
+        return false;
+    }
+    file_ = dir_->filePath(QStringLiteral("job.pdf"));
+    pdf_.setOutputFileName(file_);
+    pdf_.setDocName(title);
+    if (!painter.begin(&pdf_)) {
+        error_ = QStringLiteral("the print job could not be started");
+        return false;
+    }
+    return true;
+}
+
+bool PrintJob::finish(QPainter& painter) {
+    if (painter.isActive() && !painter.end()) {
+        error_ = QStringLiteral("the pages could not be rendered");
+        return false;
+    }
+    if (file_.isEmpty() || !QFile::exists(file_)) {
+        error_ = QStringLiteral("the pages could not be rendered");
+        return false;
+    }
+    if (builtin_) {
+        const QByteArray target = QFile::encodeName(builtinPdfOutputPath());
+        const QByteArray staged = QFile::encodeName(builtinPdfOutputPath() + QStringLiteral(".part"));
+        QFile::remove(QString::fromLocal8Bit(staged));
+        if (!QFile::copy(file_, QString::fromLocal8Bit(staged)) || std::rename(staged.constData(), target.constData()) != 0) {
+            QFile::remove(QString::fromLocal8Bit(staged));
+            error_ = QStringLiteral("the file \"%1\" could not be written").arg(builtinPdfOutputPath());
+            return false;
+        }
+        return true;
+    }
+    std::vector<QByteArray> keep;
+    cups_option_t* cupsOptions = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : options) {
+        if (name.isEmpty()) continue;
+        count = cupsAddOption(name.constData(), value.constData(), count, &cupsOptions);
+    }
+    const QByteArray dest = printerName_.toUtf8();
+    const QByteArray path = QFile::encodeName(file_);
+    const QByteArray name = title.toUtf8();
+    jobId_ = cupsPrintFile(dest.constData(), path.constData(), title.isEmpty() ? nullptr : name.constData(), count,
+                           cupsOptions);
+    cupsFreeOptions(count, cupsOptions);
+    if (jobId_ <= 0) {
+        const char* why = cupsLastErrorString();
+        error_ = why && *why ? QString::fromUtf8(why) : QStringLiteral("the printer refused the job");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

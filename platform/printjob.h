@@ -1,0 +1,51 @@
+#pragma once
+// One print job. The pages are painted on printer() and rendered into a PDF in a private temporary
+// folder; finish() hands that file to CUPS with the job's options (the paper tray among them), so a
+// refused job is reported instead of being lost. The built-in printer writes its PDF file instead.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QPrinter>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace platform {
+
+using JobOptions = QList<QPair<QByteArray, QByteArray>>;
+
+// The CUPS options a configured printer carries from the system print dialog (paper source and the
+// like), as name and value pairs; empty for the built-in printer.
+JobOptions dialogJobOptions(QPrinter& configured);
+
+class PrintJob {
+public:
+    // The job prints on printerName with the page layout, resolution and colour mode of layoutFrom.
+    PrintJob(const QString& printerName, const QPrinter& layoutFrom);
+    ~PrintJob();
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+
+    // "" for no document name.
+    QString title;
+    JobOptions options;
+
+    QPrinter& printer() { return pdf_; }
+    // False when the job cannot be started; error() says why.
+    bool start(QPainter& painter);
+    // Ends the painting and submits the job; false with error() when the printer refused it.
+    bool finish(QPainter& painter);
+    QString error() const { return error_; }
+    int jobId() const { return jobId_; }
+
+private:
+    QString printerName_;
+    bool builtin_ = false;
+    QPrinter pdf_{QPrinter::HighResolution};
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString file_;
+    QString error_;
+    int jobId_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,279 @@
+// The print pipeline on the real window: the own card, the partner's, both, the clipboard copy, black
+// printing and the narrow-page alert, printed to the built-in PDF printer and read back.
+#include "test_print_fixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
+#include "platform/printers.h"
+
+using printtest::Snapshot;
+
+// The card's size on the page, worked out by hand: width in device pixels at the given resolution,
+// height for a card whose height is ratio times its width.
+struct SizeCase {
+    const char* name;
+    double pageWidth, pageHeight, dpi, ratio, unknown;
+    double width, height;
+};
+
+class PrintSizeTable : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(PrintSizeTable, CardFitsThePrintableArea) {
+    const SizeCase& c = GetParam();
+    const Printing::PrintSize s = Printing::printSize(c.pageWidth, c.pageHeight, c.dpi, c.dpi, c.ratio, c.unknown);
+    EXPECT_NEAR(s.width, c.width, 0.01);
+    EXPECT_NEAR(s.height, c.height, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PrintSizeTable,
+    ::testing::Values(
+        // 7.5 inches at 600 dpi: 4500 pixels wide; a card 1.032 times as tall as wide fits a 10-inch page.
+        SizeCase{"PortraitSevenAndAHalf", 7.5, 10.0, 600, 1.032, 0, 4500, 4644},
+        // Landscape 11 inches wide: held to 8.1 inches (4860); 8 inches tall page cuts the height to
+        // 4800 and the width follows the shape: 4800 / 1.032.
+        SizeCase{"LandscapeHeldAndFitted", 11.0, 8.0, 600, 1.032, 0, 4651.16, 4800},
+        // Two inches or less is unknown: 8.1 inches.
+        SizeCase{"UnknownWidth", 2.0, 10.5, 300, 1.0, 0, 2430, 2430},
+        // Unknown width with a printable width known in pixels: that width, at most 8.1 inches.
+        SizeCase{"UnknownWidthKnownPixels", 1.5, 10.5, 300, 1.0, 2000, 2000, 2000},
+        // Exactly 8.1 inches is the printable width itself.
+        SizeCase{"ExactlyEightPointOne", 8.1, 20.0, 100, 2.0, 0, 810, 1620},
+        // No height known: nothing is cut.
+        SizeCase{"NoPageHeight", 8.0, 0, 100, 3.0, 0, 800, 2400}),
+    [](const ::testing::TestParamInfo<SizeCase>& i) { return std::string(i.param.name); });
+
+TEST(PrintRules, BlackAndGreyTable) {
+    struct Row {
+        bool mono, color;
+        int bits;
+        bool anyMode;
+        bool black, grey;
+    };
+    // Exports stay in colour when only the 8-bit printer forces black, and turn grey with "Print in Black".
+    const Row rows[] = {
+        {false, false, 24, false, false, true},  {false, false, 8, false, true, true},
+        {false, false, 8, true, true, false},    {true, false, 24, true, true, true},
+        {true, true, 8, false, false, true},     {false, true, 8, true, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "mono=" << r.mono << " color=" << r.color << " bits=" << r.bits
+                                        << " mode=" << r.anyMode);
+        EXPECT_EQ(Printing::blackPrinting(r.mono, r.color, r.bits), r.black);
+        if (r.black) EXPECT_EQ(Printing::greyConversion(r.anyMode, r.mono), r.grey);
+    }
+}
+
+TEST(PrintRules, PartnerNamesLine) {
+    const QString ten(10, QLatin1Char(' '));
+    struct Row {
+        const char *partner, *number, *card, *mine, *current, *expected;
+    };
+    const Row rows[] = {
+        {"Pat", "N12", "Club", "Me", "old", "Pat && Me"},
+        {"Pat", "", "Club", "", "old", "Pat"},
+        {"", "N12", "Club", "Me", "old", "Club && Me"},
+        {"", "", "Club", "", "old", "Club"},
+        {"", "N12", "", "Me", "old", "old"},
+        {" Pat ", "", "", "", "old", "Pat"},
+    };
+    for (const Row& r : rows) {
+        QString expected = QString::fromLatin1(r.expected);
+        if (QByteArray(r.partner).size() && QByteArray(r.number).size()) expected += ten + QStringLiteral("#") + r.number;
+        EXPECT_EQ(Printing::partnerNamesLine(r.partner, r.number, r.card, r.mine, r.current), expected) << r.expected;
+    }
+}
+
+TEST_F(PrintWindowTest, OwnCardPrintsOnePageAtItsWidthAndLeavesEverythingAsItWas) {
+    startFilled();
+    MainWindow& w = win();
+    const Snapshot before = snapshot();
+    ASSERT_EQ(w.Myprinter.Devicename, platform::builtinPrinterName());
+    w.printing->MPrint_Click();
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(printtest::pdfPages(pdf), 1);
+    // The card is drawn at the printable width, at most 8.1 inches, from the printable area's corner.
+    const QImage page = printtest::rasterise(pdf, 50);
+    ASSERT_FALSE(page.isNull());
+    const QRect ink = printtest::inkBounds(page);
+    const QSizeF drawn = printtest::drawnImageInches(pdf);
+    EXPECT_NEAR(drawn.width(), std::min(w.Myprinter.PageWidthInches, 8.1), 0.01);
+    EXPECT_NEAR(drawn.height() / drawn.width(), double(w.ui->P1->Height()) / w.ui->P1->Width(), 0.01);
+    EXPECT_NEAR(ink.left(), w.Myprinter.OffsetX / w.Myprinter.PixPerInchx * 50, 3);
+    expectUnchanged(before);
+}
+
+TEST_F(PrintWindowTest, ClipboardHoldsTheCardAtHalfSizeAndNoFileIsWritten) {
+    startFilled();
+    MainWindow& w = win();
+    const Snapshot before = snapshot();
+    QGuiApplication::clipboard()->clear();
+    w.printing->mPrintToClipboard_Click();
+    const QImage copy = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_EQ(copy.width(), 1198);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(w.menu(QStringLiteral("mPrintToClipboard")).Checked());
+    // The ticks show in their own ink.
+    EXPECT_GT(printtest::countColour(copy, qRgb(195, 17, 25)), 0);
+    EXPECT_GT(printtest::countColour(copy, qRgb(62, 153, 206)), 0);
+    expectUnchanged(before);
+}
+
+TEST_F(PrintWindowTest, BothMethodsCopyTheSameSize) {
+    startFilled();
+    MainWindow& w = win();
+    w.printing->mPrintToClipboard_Click();
+    const QImage primary = QGuiApplication::clipboard()->image();
+    w.menu(QStringLiteral("mPrintAlt")).setChecked(true);
+    w.PrintMethod = 2;
+    w.printing->mPrintToClipboard_Click();
+    const QImage secondary = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(primary.isNull());
+    ASSERT_FALSE(secondary.isNull());
+    EXPECT_EQ(primary.size(), secondary.size());
+}
+
+TEST_F(PrintWindowTest, PrintInBlackTurnsTheCopyGrey) {
+    startFilled();
+    MainWindow& w = win();
+    // Highlight strips keep their yellow: only the card, its marks, texts and suits turn black.
+    for (int i = 1; i <= w.ui->Highlight->UBound(); ++i)
+        if (w.ui->Highlight->exists(i)) (*w.ui->Highlight)(i).setVisible(false);
+    w.printing->MMono_Click();
+    EXPECT_TRUE(w.menu(QStringLiteral("MMono")).Checked());
+    w.printing->mPrintToClipboard_Click();
+    EXPECT_TRUE(printtest::allGrey(QGuiApplication::clipboard()->image()));
+    // Back in colour on screen.
+    EXPECT_GT(printtest::countColour(w.ui->P1->composed(), qRgb(195, 17, 25)), 0);
+}
+
+TEST_F(PrintWindowTest, EightBitPrinterCopiesInColourUnlessPrintInBlack) {
+    startFilled();
+    MainWindow& w = win();
+    w.Myprinter.BitsPerPixel = 8;
+    w.printing->mPrintToClipboard_Click();
+    EXPECT_FALSE(printtest::allGrey(QGuiApplication::clipboard()->image()));
+}
+
+TEST_F(PrintWindowTest, ColourItemsExcludeEachOtherAndAreSaved) {
+    startView();
+    MainWindow& w = win();
+    w.printing->MMono_Click();
+    EXPECT_EQ(setting(QStringLiteral("Mono")), QStringLiteral("1"));
+    w.printing->MColor_Click();
+    EXPECT_TRUE(w.menu(QStringLiteral("MColor")).Checked());
+    EXPECT_FALSE(w.menu(QStringLiteral("MMono")).Checked());
+    EXPECT_EQ(setting(QStringLiteral("Mono")), QStringLiteral("0"));
+    EXPECT_EQ(setting(QStringLiteral("Color")), QStringLiteral("1"));
+    w.printing->MColor_Click();
+    EXPECT_FALSE(w.menu(QStringLiteral("MColor")).Checked());
+    w.printing->mPrintAlt_Click();
+    EXPECT_EQ(w.PrintMethod, 2);
+    EXPECT_EQ(setting(QStringLiteral("PrintAlt")), QStringLiteral("1"));
+    w.printing->mPrintAlt_Click();
+    EXPECT_EQ(w.PrintMethod, 3);
+}
+
+TEST_F(PrintWindowTest, PartnerCardShowsThePartnersLineThenTheOwnLineUnmodified) {
+    startFilled();
+    MainWindow& w = win();
+    w.doc.MyName = QStringLiteral("Kim");
+    forms::Label& names = (*w.ui->AText)(w.doc.NamesField);
+    names.setCaption(QStringLiteral("Kim && Pat"));
+    names.setTag(QStringLiteral("Kim && Pat"));
+    w.files->ResetMod();
+    const Snapshot before = snapshot();
+    w.printing->mPrintToClipboard_Click();
+    const QImage own = QGuiApplication::clipboard()->image();
+    w.menu(QStringLiteral("mPrintToClipboard")).setChecked(true);
+    w.printing->MPrintPartner_Click();
+    w.menu(QStringLiteral("mPrintToClipboard")).setChecked(false);
+    const QImage partner = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(own.size(), partner.size());
+    // Only the names line differs between the two copies.
+    const forms::Label& line = (*w.ui->AText)(w.doc.NamesField);
+    const double s = own.width() / double(w.ui->P1->width());
+    const QRect band(0, int(line.Top() / w.scale.TwipsPerPixel * s) - 2, own.width(),
+                     int(line.Height() / w.scale.TwipsPerPixel * s) + 4);
+    EXPECT_NE(own.copy(band), partner.copy(band));
+    QImage ownRest = own, partnerRest = partner;
+    for (QImage* img : {&ownRest, &partnerRest}) {
+        QPainter p(img);
+        p.fillRect(band, Qt::white);
+    }
+    EXPECT_EQ(printtest::countColour(ownRest, qRgb(195, 17, 25)), printtest::countColour(partnerRest, qRgb(195, 17, 25)));
+    EXPECT_EQ(line.Caption(), QStringLiteral("Kim && Pat"));
+    EXPECT_EQ(line.Tag(), QStringLiteral("Kim && Pat"));
+    expectUnchanged(before);
+}
+
+TEST_F(PrintWindowTest, NarrowPageAsksOncePerRunAndNoPrintsNothing) {
+    startFilled();
+    MainWindow& w = win();
+    w.Myprinter.PageWidthInches = 7.9;
+    const Snapshot before = snapshot();
+    prompts.script.msgAnswers = {platform::vbNo};
+    w.printing->MPrint_Click();
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_EQ(prompts.script.asked.back().title, QStringLiteral("Orlentide Print Alert"));
+    EXPECT_EQ(prompts.script.asked.back().text,
+              QStringLiteral("Printer's page width is less than 8 inches.\nFor best results, please use 'Printer "
+                             "Setup...' to change paper and/or tray.\nDo you want to print this card anyway?"));
+    EXPECT_FALSE(QFile::exists(pdf));
+    expectUnchanged(before);
+    // Not asked again: the next print goes ahead.
+    w.printing->MPrint_Click();
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_TRUE(QFile::exists(pdf));
+}
+
+TEST_F(PrintWindowTest, BothCardsWithNoAtTheAlertStillPrintsThePartners) {
+    startFilled();
+    MainWindow& w = win();
+    w.Myprinter.PageWidthInches = 7.9;
+    prompts.script.msgAnswers = {platform::vbNo};
+    w.printing->MPrintBoth_Click();
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(printtest::pdfPages(pdf), 1);
+}
+
+TEST_F(PrintWindowTest, SecondaryMethodPrintsOnePage) {
+    startFilled();
+    MainWindow& w = win();
+    w.printing->mPrintAlt_Click();
+    ASSERT_EQ(w.PrintMethod, 2);
+    const Snapshot before = snapshot();
+    w.printing->MPrint_Click();
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(printtest::pdfPages(pdf), 1);
+    const QSizeF drawn = printtest::drawnImageInches(pdf);
+    EXPECT_NEAR(drawn.width(), std::min(w.Myprinter.PageWidthInches, 8.1), 0.01);
+    expectUnchanged(before);
+}
+
+TEST_F(PrintWindowTest, FitModeAndZoomComeBackAfterAPrint) {
+    startFilled();
+    MainWindow& w = win();
+    w.view->MFitScreenWidth_Click();
+    ASSERT_TRUE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+    const Snapshot before = snapshot();
+    w.printing->mPrintToClipboard_Click();
+    expectUnchanged(before);
+    EXPECT_NEAR(w.ui->P1->width(), 2396 * w.zoom.ZoomFactors[0], 2);
+}
+
+TEST_F(PrintWindowTest, NoPrinterAtAllTellsTheUserAndRestores) {
+    startFilled();
+    MainWindow& w = win();
+    const Snapshot before = snapshot();
+    qputenv("VEK_NO_DEFAULT_PRINTER", "1");
+    w.printing->dc.reset();
+    w.printing->MPrint_Click();
+    qunsetenv("VEK_NO_DEFAULT_PRINTER");
+    ASSERT_GE(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_TRUE(prompts.script.lastText().contains(QStringLiteral("could not print the card")));
+    expectUnchanged(before);
+}
