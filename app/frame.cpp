@@ -2,6 +2,7 @@
 
 #include "app/help.h"
 #include "app/hooks.h"
+#include "app/layoutfile.h"
 #include "app/layoutbuild.h"
 #include "app/mainwindow.h"
 #include "app/screensetup.h"
@@ -17,6 +18,7 @@
 #include "forms/twips.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
+#include "platform/ownfile.h"
 #include "platform/prompts.h"
 #include "print/printing.h"
 
@@ -27,12 +29,15 @@
 #include <QImage>
 #include <QScreen>
 
+#include <cstdio>
+
 using platform::MsgBox;
 
 namespace {
 const QString kTempCardFile = QStringLiteral("$$Tempcard.vek");
 const QString kSettingsFile = QStringLiteral("VEK.Ini");
 const QString kLayoutFile = QStringLiteral("Definitions.Ini");
+const QString kSettingsBadFile = QStringLiteral("VEK.Ini.bad");
 
 QString nowText() { return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); }
 }  // namespace
@@ -79,7 +84,8 @@ void Frame::Form_Load() {
         forms::MenuItem& docs = w.menu(QStringLiteral("mDocsFolder"));
         docs.setVisible(false);
         docs.setChecked(true);
-        if (!QFile::exists(w.paths.DataFolder + QLatin1Char('/') + kSettingsFile)) {
+        // Whatever stands under the settings file's name (a link too) means this is no first start.
+        if (platform::fileType(w.paths.DataFolder + QLatin1Char('/') + kSettingsFile) == platform::FileType::Missing) {
             w.flags.FirstStart = true;
             w.files->mDocsFolder_Click();
         }
@@ -101,6 +107,8 @@ void Frame::Form_Load() {
         for (const char* name : {"MMono", "MColor", "z21"}) w.menu(QString::fromLatin1(name)).setVisible(false);
         w.version.BaseCaption = w.windowTitle();
         if (QFile::exists(kTempCardFile)) QFile::remove(kTempCardFile);
+        // What a write killed before its rename left behind; only the program's own temporary files.
+        platform::removeOwnTemporaryFiles(w.paths.DataFolder);
         w.fonts.Symfont = QStringLiteral("Wingdings");
         w.fonts.Normalfont = QStringLiteral("Arial");
         w.fonts.Narrowfont = QStringLiteral("Arial Narrow");
@@ -119,7 +127,12 @@ void Frame::Form_Load() {
         w.zoom.ReferenceZoomIndex = 5;
         w.zoom.ZoomIndex = 4;
         QImage card;
-        if (QFile::exists(QStringLiteral("Convention card.gif"))) card.load(QStringLiteral("Convention card.gif"));
+        if (platform::fileType(QStringLiteral("Convention card.gif")) == platform::FileType::Regular) {
+            try {
+                card.loadFromData(platform::readOwnFile(QStringLiteral("Convention card.gif")));
+            } catch (const platform::FileError&) {
+            }
+        }
         if (card.isNull()) card.load(QStringLiteral(":/card.gif"));
         w.ui->PBase->resize(card.size());
         w.ui->PBase->setPicture(card);
@@ -294,13 +307,13 @@ void Frame::Initialize() {
         w.colors->SetGlobalColors();
         initStep_ = 2900;
     } catch (const platform::RuntimeError& e) {
-        initializeFailed(e.number(), e.description());
+        initializeFailed(e.number(), e.description(), &e);
     } catch (const std::exception& e) {
         initializeFailed(0, QString::fromLocal8Bit(e.what()));
     }
 }
 
-void Frame::initializeFailed(int number, const QString& description) {
+void Frame::initializeFailed(int number, const QString& description, const std::exception* error) {
     w.Traceit(QStringLiteral("Error in Initialize %1, %2, after step %3").arg(number).arg(description).arg(initStep_));
     w.layoutBuild->closeLayout();
     const QString step = QString::number(initStep_);
@@ -312,14 +325,34 @@ void Frame::initializeFailed(int number, const QString& description) {
                              .arg(webAddress());
     const QString report =
         QStringLiteral("If this error persists, please report it to: %1\nand mention this Step#: %2").arg(supportEmail(), step);
+    const auto* stepError = dynamic_cast<const app::StepError*>(error);
+    QString fileMessage = stepError ? stepError->fileMessage : QString();
+    if (const auto* fileError = dynamic_cast<const platform::FileError*>(error)) fileMessage = fileError->message();
+    if (!fileMessage.isEmpty()) {
+        // Not a file the program can read or replace: it is the user's to mend, so nothing is offered
+        // that would delete or replace it.
+        MsgBox(QStringLiteral("The file %1.\n\nVEK cannot start without it and leaves it as it is.  Put a regular file "
+                              "in its place, or remove it so that VEK can make a new one, then start VEK again.\n\n")
+                       .arg(fileMessage) +
+                   report,
+               platform::vbOKOnly | platform::vbExclamation);
+        w.EndProgram(1);
+        throw forms::ProgramEnd{1};
+    }
     QString text;
     QString toDelete;
     if (initStep_ < 600) {
+        QString where;
+        if (stepError && stepError->line > 0)
+            where = stepError->key.isEmpty()
+                        ? QStringLiteral("Line %1 cannot be read.\n\n").arg(stepError->line)
+                        : QStringLiteral("Line %1, the value of '%2', cannot be used.\n\n").arg(stepError->line).arg(stepError->key);
         text = QStringLiteral("The '%1' file in '%2' contains errors at Step#: %3\n\n").arg(kSettingsFile, here, step) +
-               QStringLiteral("The best way to try to fix this is to delete the file and start VEK again.  If %1 is "
-                              "deleted, you will have to re-enter the settings you've chosen on the OPTIONS menu, "
-                              "including your name and Dunvar ID#.\n\n")
-                   .arg(kSettingsFile) +
+               where +
+               QStringLiteral("The best way to try to fix this is to delete the file and start VEK again.  If you let "
+                              "VEK delete it, it is kept as '%1' first, so that your name and Dunvar ID# can be copied "
+                              "from it; you will have to choose the settings on the OPTIONS menu again.\n\n")
+                   .arg(kSettingsBadFile) +
                QStringLiteral("Click 'OK' to let VEK delete the file now, or 'Cancel' to try something else yourself.");
         toDelete = kSettingsFile;
     } else {
@@ -347,7 +380,15 @@ void Frame::initializeFailed(int number, const QString& description) {
     if (answer == platform::vbOK && !toDelete.isEmpty()) {
         try {
             platform::setCurrentDirectory(w.paths.DataFolder);
-            if (QFile::exists(toDelete)) QFile::remove(toDelete);
+            if (toDelete == kSettingsFile) {
+                // The user's name and number are in it: kept aside in one rename, over an older copy.
+                if (platform::fileType(kSettingsFile) == platform::FileType::Regular &&
+                    (platform::fileType(kSettingsBadFile) == platform::FileType::Regular ||
+                     platform::fileType(kSettingsBadFile) == platform::FileType::Missing))
+                    std::rename(qPrintable(kSettingsFile), qPrintable(kSettingsBadFile));
+            } else if (platform::fileType(toDelete) == platform::FileType::Regular) {
+                QFile::remove(toDelete);
+            }
         } catch (const std::exception&) {
         }
     }

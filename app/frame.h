@@ -30,7 +30,8 @@ public:
 
 private:
     void startupFailed(int number, const QString& description);
-    void initializeFailed(int number, const QString& description);
+    // error, when given, may say more: the file that could not be read, the line that is wrong.
+    void initializeFailed(int number, const QString& description, const std::exception* error = nullptr);
     void openFirstCard();
     MainWindow& w;
     int startupStep_ = 0;

@@ -7,8 +7,10 @@
 #include "forms/twips.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
+#include "platform/ownfile.h"
 #include "platform/prompts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
@@ -22,6 +24,7 @@ namespace {
 const QString kLayoutFile = QString::fromLatin1(app::LayoutFileName);
 const QString kBackupFile = QString::fromLatin1(app::LayoutBackupName);
 const QString kCheckpointFile = QString::fromLatin1(app::LayoutCheckpointName);
+const QString kSetAsideFile = QString::fromLatin1(app::LayoutSetAsideName);
 
 // Runs a reading step of the core reader; its error carries the step it failed at, which becomes
 // the step in force so that the error report names it.
@@ -35,11 +38,7 @@ void reading(int& step, F&& f) {
     }
 }
 
-QByteArray wholeFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) platform::raise(platform::ErrPermission, QStringLiteral("Permission denied"));
-    return f.readAll();
-}
+QByteArray wholeFile(const QString& path) { return platform::readOwnFile(path); }
 
 // Index of a size code into the tables: an unknown code takes the small size.
 int sizeIndex(int sizeCode) { return sizeCode == 2 || sizeCode == 3 ? sizeCode : 1; }
@@ -56,7 +55,8 @@ bool LayoutBuild::openLayout(int& step) {
     step = 1280;
     w.layout.LayoutFileName = kLayoutFile;
     platform::setCurrentDirectory(data);
-    if (!platform::fileExists(kLayoutFile)) {
+    // Only a missing file is made anew; a link or anything else under the name is reported when opened.
+    if (platform::fileType(kLayoutFile) == platform::FileType::Missing) {
         w.Traceit(QStringLiteral("Initialize step 1280: %1 not found in %2").arg(kLayoutFile, data));
         step = 1300;
         const QString folder = w.paths.ProgramFolder.isEmpty() ? platform::programFolder() : w.paths.ProgramFolder;
@@ -490,9 +490,13 @@ void LayoutBuild::CheckIniUpdate() {
         platform::setCurrentDirectory(w.paths.DataFolder);
         // A checkpoint left behind by a crash holds the user's own layout: it comes back first.
         if (platform::fileExists(kCheckpointFile)) RestoreShapes();
-        if (!platform::fileExists(kLayoutFile)) return;
+        if (platform::fileType(kLayoutFile) == platform::FileType::Missing) return;
         w.scale.TwipsPerPixel = forms::twipsPerPixel();
         const QByteArray mine = wholeFile(kLayoutFile);
+        if (app::isNoLayout(mine)) {
+            setAsideNoLayout();
+            return;
+        }
         const QString folder = w.paths.ProgramFolder.isEmpty() ? platform::programFolder() : w.paths.ProgramFolder;
         const QString templ = folder + QLatin1Char('/') + app::templateFileName(w.scale.TwipsPerPixel);
         if (!platform::fileExists(templ)) return;
@@ -512,9 +516,30 @@ void LayoutBuild::CheckIniUpdate() {
     } catch (const platform::RuntimeError& e) {
         w.Traceit(QStringLiteral("Error in CheckIniUpdate %1, %2").arg(e.number()).arg(e.description()));
         closeLayout();
+        // The program cannot go on without its layout; the user is told which file is in the way.
+        if (const auto* f = dynamic_cast<const platform::FileError*>(&e))
+            MsgBox(QStringLiteral("The layout file %1.\n\nVEK cannot start without it and leaves it as it is.  Put a "
+                                  "regular file in its place, or remove it so that VEK can make a new one, then start "
+                                  "VEK again.")
+                       .arg(f->message()),
+                   platform::vbOKOnly | platform::vbExclamation);
         w.EndProgram(1);
         throw forms::ProgramEnd{1};
     }
+}
+
+void LayoutBuild::setAsideNoLayout() {
+    // Kept under a name of its own, never over the user's earlier layout "Definitions.old".
+    const platform::FileType old = platform::fileType(kSetAsideFile);
+    if (old != platform::FileType::Missing && old != platform::FileType::Regular)
+        platform::raise(platform::ErrFileExists, QStringLiteral("File already exists"));
+    if (std::rename(qPrintable(kLayoutFile), qPrintable(kSetAsideFile)) != 0)
+        platform::raise(platform::ErrPathFile, QStringLiteral("Path/File access error"));
+    w.Traceit(QStringLiteral("CheckIniUpdate: %1 is no layout, set aside as %2").arg(kLayoutFile, kSetAsideFile));
+    MsgBox(QStringLiteral("The layout file '%1' in '%2' is not a layout file VEK can read.\n\nIt has been set aside as "
+                          "'%3', and VEK makes a new one from its standard layout.  Your cards are not affected.")
+               .arg(kLayoutFile, QDir::toNativeSeparators(w.paths.DataFolder), kSetAsideFile),
+           platform::vbOKOnly | platform::vbInformation);
 }
 
 // ---- the layout checkpoint ----

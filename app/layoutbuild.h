@@ -42,6 +42,7 @@ public:
 
 private:
     [[noreturn]] void missingTemplate(int number, const QString& folder);
+    void setAsideNoLayout();
     void fontChangeCheck();
     void buildMarks(int& step);
     void buildTexts(int& step);

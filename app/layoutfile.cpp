@@ -1,8 +1,14 @@
 #include "app/layoutfile.h"
 
+#include "platform/ownfile.h"
+
 #include <cmath>
 
 namespace app {
+
+StepError::StepError(int step, const platform::RuntimeError& e) : StepError(step, e.number(), e.description()) {
+    if (const auto* f = dynamic_cast<const platform::FileError*>(&e)) fileMessage = f->message();
+}
 
 using platform::RuntimeError;
 using platform::TextReader;
@@ -144,6 +150,20 @@ bool templateIsNewer(const QByteArray& layoutBytes, const QByteArray& templateBy
     if (!shipped || shipped->isEmpty())
         return false;
     return QString::compare(*shipped, *mine, Qt::CaseSensitive) > 0;
+}
+
+bool isNoLayout(const QByteArray& fileBytes) {
+    const auto key = layoutVersionKey(fileBytes);
+    if (!key || !key->isEmpty())
+        return false;
+    try {
+        TextReader in = TextReader::fromBytes(fileBytes);
+        QString version;
+        readLayout(in, version);
+        return false;
+    } catch (const RuntimeError&) {
+        return true;
+    }
 }
 
 QString formatFontSize(double points, QChar decimalSeparator) {

@@ -19,6 +19,7 @@ namespace app {
 
 inline constexpr char LayoutFileName[] = "Definitions.Ini";
 inline constexpr char LayoutBackupName[] = "Definitions.old";
+inline constexpr char LayoutSetAsideName[] = "Definitions.bad";  // a layout file that is no layout at all
 inline constexpr char LayoutCheckpointName[] = "$$TempDef.Ini";
 // Layout files written by versions that sort before this text (a plain string comparison) have
 // mark records of 8 items, without the bit-switches.
@@ -30,8 +31,15 @@ class StepError : public platform::RuntimeError {
 public:
     StepError(int step, int number, const QString& description)
         : platform::RuntimeError(number, description), step_(step) {}
-    StepError(int step, const platform::RuntimeError& e) : StepError(step, e.number(), e.description()) {}
+    StepError(int step, const platform::RuntimeError& e);
     int step() const { return step_; }
+
+    // Set when the file itself could not be read (a link, a folder, no permission): what is wrong
+    // with it, as platform::FileError::message() says it.
+    QString fileMessage;
+    // Set when a line of the file holds what cannot be used: its number (from 1) and its key as written.
+    int line = 0;
+    QString key;
 
 private:
     int step_;
@@ -62,6 +70,9 @@ QString templateFileName(int twipsPerPixel);  // "Definitions.Ini.12" ...
 std::optional<QString> layoutVersionKey(const QByteArray& fileBytes);
 // The template update check: true when the template's version key sorts above the layout's.
 bool templateIsNewer(const QByteArray& layoutBytes, const QByteArray& templateBytes);
+// Bytes that are no layout at all (empty, junk, binary): no version line, and the reader cannot
+// get through them. Such a file is no older version to be updated.
+bool isNoLayout(const QByteArray& fileBytes);
 
 // A font size as the font records carry it: "#0.00" with the given decimal separator.
 QString formatFontSize(double points, QChar decimalSeparator = QLatin1Char('.'));

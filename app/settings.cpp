@@ -8,7 +8,9 @@
 #include "forms/twips.h"
 #include "platform/diagnostics.h"
 #include "platform/folders.h"
+#include "platform/ownfile.h"
 #include "platform/printers.h"
+#include "platform/prompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,17 +129,29 @@ void Settings::IniWrite() {
     w.Traceit(QStringLiteral("IniWrite"));
     try {
         platform::setCurrentDirectory(w.paths.DataFolder);
+        if (readRefused_) return;  // the file this run could not read is left as it is
         const app::Settings s = options();
         const app::SettingsEnvironment env = environment();
-        QString why;
         // Written whole through a temporary file: a failed write keeps the previous file.
-        if (!app::writeSettingsFile(w.paths.DataFolder + QLatin1Char('/') + kSettingsFile, s, env, &why))
-            platform::raise(platform::ErrPathFile, why.isEmpty() ? QStringLiteral("Path/File access error") : why);
+        platform::writeOwnFile(w.paths.DataFolder + QLatin1Char('/') + kSettingsFile, app::writeSettings(s, env));
+    } catch (const platform::FileError& e) {
+        w.Traceit(QStringLiteral("Error in IniWrite %1, %2").arg(e.number()).arg(e.description()));
+        tellWriteFailure(e.message());
     } catch (const platform::RuntimeError& e) {
         w.Traceit(QStringLiteral("Error in IniWrite %1, %2").arg(e.number()).arg(e.description()));
     } catch (const std::exception& e) {
         w.Traceit(QStringLiteral("Error in IniWrite 0, %1").arg(QString::fromLocal8Bit(e.what())));
     }
+}
+
+void Settings::tellWriteFailure(const QString& fileMessage) {
+    // Options change one step at a time (every zoom step writes the file): one message is enough.
+    if (writeFailureTold_) return;
+    writeFailureTold_ = true;
+    platform::MsgBox(QStringLiteral("The settings file %1.\n\nThe options you choose will not be kept when VEK ends.  "
+                                    "This message is not shown again while VEK runs.")
+                         .arg(fileMessage),
+                     platform::vbExclamation | platform::vbOKOnly);
 }
 
 bool Settings::IniRead(int& step) {
@@ -158,8 +172,22 @@ bool Settings::IniRead(int& step) {
         result = app::readSettingsFile(kSettingsFile, s, ctx);
     } catch (const app::StepError& e) {
         step = e.step();
-        if (step >= 310) w.Traceit(openedLine);
-        throw;
+        if (e.fileMessage.isEmpty()) {
+            if (step >= 310) w.Traceit(openedLine);
+            throw;
+        }
+        // Not a file the program can read (a link, a pipe, a folder, no permission): the start goes on
+        // with the settings as they are, and the file is neither read nor written over in this run.
+        w.Traceit(QStringLiteral("Initialize step %1: %2, %3").arg(step).arg(e.number()).arg(e.description()));
+        if (!readRefused_)
+            platform::MsgBox(QStringLiteral("The settings file %1.\n\nVEK starts with its standard settings and leaves "
+                                            "that file as it is, so the options you choose will not be kept when VEK ends.")
+                                 .arg(e.fileMessage),
+                             platform::vbExclamation | platform::vbOKOnly);
+        readRefused_ = true;
+        writeFailureTold_ = true;
+        step = 550;
+        return true;
     }
     if (result.fileMissing) {
         step = 490;

@@ -1,5 +1,7 @@
 #include "app/settingsfile.h"
 
+#include "platform/ownfile.h"
+
 #include <QFileInfo>
 
 #include <cmath>
@@ -384,11 +386,22 @@ void applyLine(const QString& line, Settings& s, const SettingsReadContext& ctx,
 SettingsReadResult readSettings(TextReader& in, Settings& settings, const SettingsReadContext& context) {
     SettingsReadResult result;
     result.steps = {310};
+    int line = 0;
+    QString key;
     try {
-        while (!SkipComment(in, result.FileVersion))
-            applyLine(in.lineInput(), settings, context, result);
+        while (!SkipComment(in, result.FileVersion)) {
+            line = in.lineNumber();
+            const QString text = in.lineInput();
+            const qsizetype eq = text.indexOf(QLatin1Char('='));
+            key = eq < 0 ? QString() : trimBlanks(text.left(eq));
+            applyLine(text, settings, context, result);
+        }
     } catch (const RuntimeError& e) {
-        throw StepError(310, e);
+        // Named as the user sees it in the file, so that the one wrong line can be mended.
+        StepError error(310, e);
+        error.line = line;
+        error.key = key;
+        throw error;
     }
     result.steps.push_back(400);
     result.steps.push_back(550);
@@ -397,7 +410,8 @@ SettingsReadResult readSettings(TextReader& in, Settings& settings, const Settin
 }
 
 SettingsReadResult readSettingsFile(const QString& path, Settings& settings, const SettingsReadContext& context) {
-    if (!QFileInfo::exists(path)) {
+    // Anything standing under the name, a dangling link too, is the user's and is not taken for a first run.
+    if (platform::fileType(path) == platform::FileType::Missing) {
         SettingsReadResult missing;
         missing.fileMissing = true;
         missing.steps = {200, 490, 500, 550};

@@ -5,6 +5,7 @@
 #include "forms/twips.h"
 #include "platform/diagnostics.h"
 #include "platform/folders.h"
+#include "platform/ownfile.h"
 #include "platform/textfile.h"
 
 #include <QCoreApplication>
@@ -24,12 +25,16 @@ QString blockHeading(const QString& version) {
     return when.leftJustified(column, QLatin1Char(' ')) + version;
 }
 
+// Only a regular file is written: a link, pipe or device named "Trace.txt" is left alone.
 bool appendLines(const QString& path, const QStringList& lines, bool truncate) {
-    QFile f(path);
-    if (!f.open(truncate ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::Append)) return false;
     QByteArray out;
     for (const QString& l : lines) out += platform::toCp1252(l) + "\r\n";
-    return f.write(out) == out.size();
+    try {
+        platform::appendOwnFile(path, out, truncate);
+        return true;
+    } catch (const platform::FileError&) {
+        return false;
+    }
 }
 }  // namespace
 

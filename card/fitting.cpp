@@ -17,7 +17,13 @@ FitResult fitText(const FitRequest& request, const FitSettings& settings, const 
     auto take = [&](const QString& font, double size) { return taken ? taken(font, size) : size; };
     // The blank keeps the last character clear of the label's edge.
     const QString text = request.caption + QLatin1Char(' ');
+    // A text is at least as wide as its beginning, so a long text whose beginning is already too wide
+    // is not measured whole: fitting stays cheap however long the text is.
+    constexpr qsizetype kPrefix = 256;
     auto tooWide = [&](const QString& font, double size) {
+        if (text.size() > 2 * kPrefix &&
+            measure(font, size, request.bold, request.italic, text.left(kPrefix)) > request.width)
+            return true;
         return measure(font, size, request.bold, request.italic, text) > request.width;
     };
 
@@ -30,6 +36,18 @@ FitResult fitText(const FitRequest& request, const FitSettings& settings, const 
     // Each step starts from the size the font took. `asked` keeps falling even when the font rounds a
     // step back up to where it was, so the loop cannot stall; a size must stay above zero.
     double asked = fit.size;
+    // Where the stepping ends when nothing fits, found without measuring: a text too wide there is
+    // too wide at every larger size, so it ends there at once.
+    double lastAsked = asked, last = fit.size;
+    while (last > bound) {
+        lastAsked = std::min(lastAsked, last) - 0.5;
+        if (lastAsked <= 0) break;
+        last = take(fit.font, lastAsked);
+    }
+    if (tooWide(fit.font, last)) {
+        fit.size = last;
+        return fit;
+    }
     while (tooWide(fit.font, fit.size) && fit.size > bound) {
         asked = std::min(asked, fit.size) - 0.5;
         if (asked <= 0) break;

@@ -2,6 +2,7 @@
 
 #include "card/textforms.h"
 #include "platform/errors.h"
+#include "platform/ownfile.h"
 
 #include <QFileInfo>
 
@@ -131,20 +132,8 @@ QByteArray cardBytes(const CardData& card, const QString& cardName) {
 void saveCardFile(const QString& path, const CardData& card, const QString& cardName) {
     platform::TextWriter out;
     writeCard(out, card, cardName);
-    QString why;
-    if (out.commit(path, &why))
-        return;
-    // Give the failure the number the error traps report it under.
-    const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.exists() || !folder.isDir())
-        platform::raise(platform::ErrPathNotFound, QStringLiteral("Path not found"));
-    if (target.isDir())
-        platform::raise(platform::ErrPathFile, QStringLiteral("Path/File access error"));
-    if (!folder.isWritable() || (target.exists() && !target.isWritable()))
-        platform::raise(platform::ErrPermission, QStringLiteral("Permission denied"));
-    platform::raise(platform::ErrPathFile,
-                    why.isEmpty() ? QStringLiteral("Path/File access error") : why);
+    // Raises platform::FileError with the system's reason; the old card is kept whole.
+    platform::writeOwnFile(path, out.bytes());
 }
 
 // ---- Reading ----
@@ -264,13 +253,19 @@ CardReadResult readCard(const QByteArray& bytes, const ReadOptions& options) {
 CardReadResult readCardFile(const QString& path, const ReadOptions& options) {
     CardReadResult r;
     r.card = blankCard(options.highestMark, options.highestText, options.boldface);
-    if (!QFileInfo::exists(path)) {
+    if (platform::fileType(path) == platform::FileType::Missing) {
         r.status = CardReadResult::Status::NoFile;
         return r;
     }
     try {
         platform::TextReader in = platform::TextReader::openFile(path);
         return readFrom(in, std::move(r), options);
+    } catch (const platform::FileError& e) {
+        r.status = CardReadResult::Status::NotReadable;
+        r.errorNumber = e.number();
+        r.errorDescription = e.description();
+        r.fileMessage = e.message();
+        return r;
     } catch (const platform::RuntimeError& e) {
         r.status = CardReadResult::Status::ReadError;
         r.errorNumber = e.number();

@@ -82,6 +82,7 @@ struct CardReadResult {
         BadMarkCount,    // the mark count is below 1: only the partner was taken
         BadTextCount,    // the text count is below 1: partner and marks were taken
         ReadError,       // a line could not be read (cut short, not a number, out of range)
+        NotReadable,     // the file itself could not be read (a link, a folder, no permission): see fileMessage
     };
     enum class Stage { Partner, MarkCount, Marks, TextCount, Texts, Done };
 
@@ -95,10 +96,11 @@ struct CardReadResult {
     int textsRead = 0;              // text lines read, applied or ignored
     int errorNumber = 0;            // ReadError: the run-time error
     QString errorDescription;
+    QString fileMessage;            // NotReadable: what is wrong with the file, as platform::FileError says it
 
     bool ok() const { return status == Status::Ok; }
     // True for the failures the user is told about ("This card file contains errors and cannot be used").
-    bool damaged() const { return status != Status::Ok && status != Status::NoFile; }
+    bool damaged() const { return status != Status::Ok && status != Status::NoFile && status != Status::NotReadable; }
     // The trace line of the failure; empty when there is none to write.
     QString traceLine(const QString& path) const;
 };

@@ -9,6 +9,7 @@
 #include "files/cardstate.h"
 #include "files/chooser.h"
 #include "platform/errors.h"
+#include "platform/ownfile.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 
@@ -125,6 +126,13 @@ void CardFiles::GetCardFile() {
             w.doc.CurrentCardName.clear();
             return;
         }
+        if (r.status == files::CardReadResult::Status::NotReadable) {
+            // Not a card file the program can open: nothing of it is read and it is left as it is.
+            w.Traceit(QStringLiteral("Error in GetCardFile %1, %2").arg(r.errorNumber).arg(r.errorDescription));
+            w.doc.CurrentCardName.clear();
+            MsgBox(QStringLiteral("The card file %1.").arg(r.fileMessage), platform::vbExclamation);
+            return;
+        }
         files::applyCardData(w, r.card);
         w.version.FileVersion = r.card.version;
         readDamaged_ = !r.ok();
@@ -164,7 +172,9 @@ void CardFiles::MSave_Click() {
             writeFailed_ = true;
             w.Traceit(QStringLiteral("Error in MSave_Click %1, %2").arg(e.number()).arg(e.description()));
             // The file was written aside and never renamed over the card, so the old card is whole.
-            MsgBox(QStringLiteral("The card '") + name + QStringLiteral("' could not be saved (error #") +
+            const auto* f = dynamic_cast<const platform::FileError*>(&e);
+            MsgBox(QStringLiteral("The card '") + name + QStringLiteral("' could not be saved") +
+                       (f ? QStringLiteral(": ") + f->message() : QString()) + QStringLiteral(" (error #") +
                        QString::number(e.number()) + QStringLiteral(", ") + e.description() +
                        QStringLiteral(").  The card file on disk has not been changed."),
                    platform::vbExclamation | platform::vbOKOnly);

@@ -1,12 +1,12 @@
 #include "platform/folders.h"
 
 #include "platform/errors.h"
+#include "platform/ownfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace platform {
@@ -61,26 +61,13 @@ QDateTime fileDateTime(const QString& name) { return existingFile(name).lastModi
 qint64 fileLength(const QString& name) { return existingFile(name).size(); }
 
 // Copies through a temporary file renamed over the destination, so a failed copy keeps the old one.
+// Only regular files are copied or replaced; a link at either name is not followed.
 void copyFile(const QString& source, const QString& destination) {
     existingFile(source);
     checkTargetFolder(destination);
     if (QFileInfo(destination).isDir())
         accessError();
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        permissionDenied();
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        permissionDenied();
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFile::NoError)
-            accessError();
-        if (out.write(chunk) != chunk.size())
-            accessError();
-    }
-    if (!out.commit())
-        accessError();
+    writeOwnFile(destination, readOwnFile(source));
 }
 
 void killFile(const QString& name) {

@@ -1,10 +1,8 @@
 #include "platform/textfile.h"
 
 #include "platform/errors.h"
+#include "platform/ownfile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
 #include <cmath>
@@ -79,17 +77,7 @@ TextReader TextReader::fromBytes(const QByteArray& bytes) {
     return r;
 }
 
-TextReader TextReader::openFile(const QString& path) {
-    QFileInfo info(path);
-    if (!info.exists())
-        raise(ErrFileNotFound, QStringLiteral("File not found"));
-    if (info.isDir())
-        raise(ErrPathFile, QStringLiteral("Path/File access error"));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        raise(ErrPermission, QStringLiteral("Permission denied"));
-    return fromBytes(f.readAll());
-}
+TextReader TextReader::openFile(const QString& path) { return fromBytes(readOwnFile(path)); }
 
 bool TextReader::atEnd() const { return pos_ >= text_.size(); }
 
@@ -193,11 +181,13 @@ QString TextWriter::number(double v) {
 }
 
 bool TextWriter::commit(const QString& path, QString* error) const {
-    QSaveFile f(path);
-    const bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes_) == bytes_.size() && f.flush() && f.commit();
-    if (!ok && error)
-        *error = f.errorString();
-    return ok;
+    try {
+        writeOwnFile(path, bytes_);
+        return true;
+    } catch (const FileError& e) {
+        if (error) *error = e.problem();
+        return false;
+    }
 }
 
 QString printForm(double v) {

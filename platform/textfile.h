@@ -17,7 +17,8 @@ class TextReader {
 public:
     TextReader() = default;
     static TextReader fromBytes(const QByteArray& bytes);
-    // Opens a file by name (relative names resolve in the current directory); raises 53 when missing.
+    // Reads a regular file by name (relative names resolve in the current directory); raises
+    // platform::FileError (53 when missing, 75 when a link, pipe, device or folder stands there).
     static TextReader openFile(const QString& path);
 
     bool atEnd() const;            // EOF(): no more characters
@@ -46,7 +47,8 @@ public:
     static QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
     static QString number(double v);                        // Write #'s shortest decimal form
     QByteArray bytes() const { return bytes_; }
-    // Writes to path; on failure returns false and fills *error; the old file is kept.
+    // Writes to path through platform::writeOwnFile; on failure returns false and fills *error with
+    // what is wrong ("could not be written: the disk is full"); the old file is kept.
     bool commit(const QString& path, QString* error = nullptr) const;
 
 private:

@@ -400,12 +400,15 @@ TEST(CardFileRead, DamagedFileKeepsWhatWasRead) {
     EXPECT_EQ(damagedCardMessage(), QStringLiteral("This card file contains errors and cannot be used"));
 }
 
-TEST(CardFileRead, AnUnreadablePathIsAReadError) {
+TEST(CardFileRead, AFolderInPlaceOfTheCardIsNotReadableAndSaysWhy) {
     QTemporaryDir dir;
     QDir(dir.path()).mkdir(QStringLiteral("Club.vek"));
     const CardReadResult r = readCardFile(dir.filePath(QStringLiteral("Club.vek")), layout(1, 1));
-    EXPECT_EQ(r.status, Status::ReadError);
+    EXPECT_EQ(r.status, Status::NotReadable);
+    EXPECT_FALSE(r.damaged());  // not "contains errors": the content was never looked at
     EXPECT_EQ(r.errorNumber, platform::ErrPathFile);
+    EXPECT_EQ(r.fileMessage, QStringLiteral("'Club.vek' in '%1' is a folder, not a file").arg(dir.path()));
+    EXPECT_EQ(r.card, blankCard(1, 1, false));
 }
 
 // Every prefix of a good file, and random damage to it, reads without crashing; whatever is read

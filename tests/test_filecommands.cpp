@@ -431,7 +431,10 @@ TEST_F(FileCommands, AnUnwritableNameIsReportedOnceAndTraced) {
     trigger(win(), "MSave");
     QStringList expected{kPartnerQuestion};
     ASSERT_EQ(boxes(), 2) << boxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(boxTexts().at(1).startsWith(QStringLiteral("The card 'Heart' could not be saved (error #75")));
+    EXPECT_EQ(boxTexts().at(1), QStringLiteral("The card 'Heart' could not be saved: 'Heart.vek' in '%1' is a folder, not a "
+                                              "file (error #75, Not a regular file).  The card file on disk has not "
+                                              "been changed.")
+                                   .arg(home.data()));
     EXPECT_TRUE(win().doc.Modified);
     EXPECT_TRUE(QFileInfo(home.abs(QStringLiteral("Heart.vek"))).isDir());
     EXPECT_TRUE(traced(win(), QStringLiteral("Error in MSave_Click 75, ")));

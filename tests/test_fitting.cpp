@@ -94,11 +94,16 @@ TEST(Fitting, MeasuresCaptionWithOneBlankInTheFieldsStyle) {
     }
     EXPECT_EQ(calls.front().font, Normal);
     EXPECT_EQ(calls.front().size, 14);
-    // Then the narrow font from 14 down in half points: 14, 13.5, ... until 4 x s x 1.155 <= 42.
-    for (size_t i = 1; i < calls.size(); ++i) {
+    // Then the narrow font where the stepping would end (half the small size, 5.5), where it fits,
+    // so the stepping runs: from 14 down in half points, 14, 13.5, ... until 4 x s x 1.155 <= 42.
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1].font, Narrow);
+    EXPECT_DOUBLE_EQ(calls[1].size, 5.5);
+    for (size_t i = 2; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].font, Narrow);
-        EXPECT_DOUBLE_EQ(calls[i].size, 14 - 0.5 * double(i - 1));
+        EXPECT_DOUBLE_EQ(calls[i].size, 14 - 0.5 * double(i - 2));
     }
+    EXPECT_EQ(calls.size(), 2u + 11u);  // 14 down to 9: eleven sizes
     EXPECT_EQ(fit.font, Narrow);
     EXPECT_DOUBLE_EQ(fit.size, 9.0);  // 4 x 9 x 1.155 = 41.58; 9.5 gives 43.89
 }

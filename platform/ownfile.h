@@ -1,0 +1,66 @@
+#pragma once
+// The program's own files (settings, layout, cards, the trace log, the shipped templates): only a
+// regular file is ever read or replaced. A link, a named pipe, a device or a folder standing under one
+// of these names is not opened, not followed and not written over; reads are bounded in size; every
+// failure carries the system's reason, phrased so that a message can say what is wrong with the file.
+#include "platform/errors.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// What stands at a path, looked at without following a link.
+enum class FileType { Missing, Regular, Link, Folder, Pipe, Device, Socket, Other };
+FileType fileType(const QString& path);
+
+// Far above any real file of the program: a card of 32,767 fields with texts of 8,000 characters each.
+inline constexpr qint64 kMaxOwnFileBytes = qint64(256) * 1024 * 1024;
+
+// A file of the program that cannot be read or written. number() and description() are the error
+// number and the system's own text; problem() says what is wrong with the file, to follow its quoted
+// name in a message: "is a folder, not a file", "is not readable (permission denied)",
+// "could not be written: the disk is full".
+class FileError : public RuntimeError {
+public:
+    FileError(int number, const QString& description, const QString& problem, const QString& path)
+        : RuntimeError(number, description), problem_(problem), path_(path) {}
+    const QString& problem() const { return problem_; }
+    const QString& path() const { return path_; }  // the file the problem is with
+    // "'Definitions.Ini' in '/home/jo/Documents/VEK' is a link, not a file"
+    QString message() const;
+
+private:
+    QString problem_;
+    QString path_;
+};
+
+// "is a link, not a file" and the like; empty for Missing and Regular.
+QString fileTypeProblem(FileType type);
+// The error number the error traps use for a system error number (ENOSPC gives 61, EACCES 70, ...).
+int errorNumberOf(int systemError);
+// The system's own text for a system error number.
+QString systemErrorText(int systemError);
+
+// Reads a whole regular file of at most maxBytes. Raises FileError: 53 when there is none, 75 when
+// something else stands under the name, 70 when it cannot be read, 7 when it is larger than maxBytes.
+QByteArray readOwnFile(const QString& path, qint64 maxBytes = kMaxOwnFileBytes);
+
+// Writes bytes as path through a temporary file in the same folder that is renamed over it, so that a
+// failed write keeps the previous file. Only a regular file (or nothing) is replaced. Raises FileError.
+void writeOwnFile(const QString& path, const QByteArray& bytes);
+
+// Appends (or, with truncate, rewrites in place) a regular file, created when missing; never through
+// a link. Raises FileError.
+void appendOwnFile(const QString& path, const QByteArray& bytes, bool truncate = false);
+
+// The temporary files of writeOwnFile are named "." + the file's name + kTempMarker + six letters or
+// digits, so that they are recognisably the program's own.
+inline constexpr char kTempMarker[] = ".vek-save-";
+bool isOwnTemporaryName(const QString& fileName);
+QString ownTemporaryName(const QString& path);  // a fresh temporary name beside path
+// Removes the temporary files a killed write left in folder: regular files of this user with such a
+// name, and nothing else. Returns how many were removed.
+int removeOwnTemporaryFiles(const QString& folder);
+
+}  // namespace platform
