@@ -16,8 +16,9 @@ CardNameCheck check(const QString& name, bool allowTempCard) {
     for (QChar c : name)
         if (c.category() == QChar::Other_Control)
             return {CardNameFault::ControlCharacter};
-    if (name.contains(QLatin1String("..")))
-        return {CardNameFault::DotDot};
+    // With no "/" in it a name cannot climb out of the folder; "." and ".." alone name folders.
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return {CardNameFault::DotName};
     // Compared without regard to case: on a folder that ignores case it would still be the same file.
     if (!allowTempCard && name.compare(QLatin1String(TempCardName), Qt::CaseInsensitive) == 0)
         return {CardNameFault::Reserved};
@@ -33,20 +34,22 @@ CardNameCheck checkCardName(const QString& name) { return check(name, false); }
 CardNameCheck checkInternalCardName(const QString& name) { return check(name, true); }
 
 QString invalidCardNameMessage(const QString& name, CardNameFault fault) {
+    const QString invalid = QLatin1Char('\'') + name + QStringLiteral("' is an invalid file name.");
     switch (fault) {
     case CardNameFault::None:
     case CardNameFault::Blank:
         return QString();
     case CardNameFault::RefusedCharacter:
+        return invalid + QStringLiteral("  Names cannot contain any of these characters:  "
+                                        "/  :  *  \\  ?  \"  <  >");
     case CardNameFault::ControlCharacter:
-        return QLatin1Char('\'') + name +
-               QStringLiteral("' is an invalid file name.  Names cannot contain any of these characters:  "
-                              "/  :  *  \\  ?  \"  <  >");
-    case CardNameFault::DotDot:
+        return invalid + QStringLiteral("  Names cannot contain control characters such as tabs or line breaks.");
+    case CardNameFault::DotName:
+        return invalid + QStringLiteral("  \".\" and \"..\" name folders, not cards.");
     case CardNameFault::Reserved:
-        break;
+        return invalid + QStringLiteral("  The program keeps that name for its own temporary card.");
     }
-    return QLatin1Char('\'') + name + QStringLiteral("' is an invalid file name.");
+    return invalid;
 }
 
 QString trimBlanks(const QString& text) {

@@ -10,7 +10,7 @@ enum class CardNameFault {
     Blank,              // nothing to name a card with; not reported, the caller treats it as no name
     RefusedCharacter,   // one of / \ : * ? " < >
     ControlCharacter,
-    DotDot,             // "..", which could step out of the data folder
+    DotName,            // "." or ".." alone: the folder itself or the one above it
     Reserved,           // "$$Tempcard", the card a rebuild of the view uses
 };
 
@@ -27,8 +27,8 @@ CardNameCheck checkCardName(const QString& name);
 // The same for the program's own names: the rebuild's "$$Tempcard" passes.
 CardNameCheck checkInternalCardName(const QString& name);
 
-// The message for a refused name (empty for None and Blank). The chooser's message names the
-// refused characters; a name refused for another reason is only called invalid.
+// The message for a refused name (empty for None and Blank): the chooser's message naming the
+// refused characters, or one that says what else is wrong with the name.
 QString invalidCardNameMessage(const QString& name, CardNameFault fault);
 
 // Leading and trailing blanks removed (blanks only: other white space is left to the check).

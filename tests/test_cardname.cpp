@@ -33,9 +33,14 @@ TEST(CardName, Check) {
         {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), Fault::ControlCharacter},
         {QStringLiteral("del\x7f"), Fault::ControlCharacter},
         {QStringLiteral("c1\u0085"), Fault::ControlCharacter},
-        {QStringLiteral(".."), Fault::DotDot},
-        {QStringLiteral("..."), Fault::DotDot},
-        {QStringLiteral("a..b"), Fault::DotDot},
+        {QStringLiteral("."), Fault::DotName},
+        {QStringLiteral(".."), Fault::DotName},
+        // Dots are harmless once no "/" or "\\" can follow them.
+        {QStringLiteral("..."), Fault::None},
+        {QStringLiteral("Wait..."), Fault::None},
+        {QStringLiteral("a..b"), Fault::None},
+        {QStringLiteral("..x"), Fault::None},
+        {QStringLiteral(". "), Fault::None},
         {QStringLiteral("$$Tempcard"), Fault::Reserved},
         {QStringLiteral("$$TEMPCARD"), Fault::Reserved},
     };
@@ -46,24 +51,40 @@ TEST(CardName, Check) {
 TEST(CardName, InternalNamesMayBeTheTemporaryCard) {
     EXPECT_TRUE(checkInternalCardName(QStringLiteral("$$Tempcard")).ok());
     EXPECT_TRUE(checkInternalCardName(QStringLiteral("Club")).ok());
-    EXPECT_EQ(checkInternalCardName(QStringLiteral("..")).fault, Fault::DotDot);
+    EXPECT_EQ(checkInternalCardName(QStringLiteral("..")).fault, Fault::DotName);
+    EXPECT_EQ(checkInternalCardName(QStringLiteral(".")).fault, Fault::DotName);
     EXPECT_EQ(checkInternalCardName(QStringLiteral("x/y")).fault, Fault::RefusedCharacter);
     EXPECT_EQ(checkInternalCardName(QString()).fault, Fault::Blank);
 }
 
-TEST(CardName, Messages) {
+TEST(CardName, EveryRefusalSaysWhy) {
     EXPECT_EQ(refusedNameCharacters(), QStringLiteral("/\\:*?\"<>"));
-    EXPECT_EQ(invalidCardNameMessage(QStringLiteral("a/b"), Fault::RefusedCharacter),
-              QStringLiteral("'a/b' is an invalid file name.  Names cannot contain any of these characters:  "
-                             "/  :  *  \\  ?  \"  <  >"));
-    EXPECT_EQ(invalidCardNameMessage(QStringLiteral("a\tb"), Fault::ControlCharacter),
-              invalidCardNameMessage(QStringLiteral("a\tb"), Fault::RefusedCharacter));
-    EXPECT_EQ(invalidCardNameMessage(QStringLiteral(".."), Fault::DotDot),
-              QStringLiteral("'..' is an invalid file name."));
-    EXPECT_EQ(invalidCardNameMessage(QStringLiteral("$$Tempcard"), Fault::Reserved),
-              QStringLiteral("'$$Tempcard' is an invalid file name."));
-    EXPECT_TRUE(invalidCardNameMessage(QStringLiteral("Club"), Fault::None).isEmpty());
-    EXPECT_TRUE(invalidCardNameMessage(QString(), Fault::Blank).isEmpty());
+    const struct {
+        const char* why;
+        QString name;
+        Fault fault;
+        QString message;
+    } cases[] = {
+        {"refused character", QStringLiteral("a/b"), Fault::RefusedCharacter,
+         QStringLiteral("'a/b' is an invalid file name.  Names cannot contain any of these characters:  "
+                        "/  :  *  \\  ?  \"  <  >")},
+        {"control character", QStringLiteral("a\tb"), Fault::ControlCharacter,
+         QStringLiteral("'a\tb' is an invalid file name.  Names cannot contain control characters such as tabs or "
+                        "line breaks.")},
+        {"dot", QStringLiteral("."), Fault::DotName,
+         QStringLiteral("'.' is an invalid file name.  \".\" and \"..\" name folders, not cards.")},
+        {"dot dot", QStringLiteral(".."), Fault::DotName,
+         QStringLiteral("'..' is an invalid file name.  \".\" and \"..\" name folders, not cards.")},
+        {"reserved", QStringLiteral("$$Tempcard"), Fault::Reserved,
+         QStringLiteral("'$$Tempcard' is an invalid file name.  The program keeps that name for its own temporary "
+                        "card.")},
+        {"accepted", QStringLiteral("Club"), Fault::None, QString()},
+        {"blank", QString(), Fault::Blank, QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(checkCardName(c.name).fault, c.fault) << c.why;
+        EXPECT_EQ(invalidCardNameMessage(c.name, c.fault), c.message) << c.why;
+    }
 }
 
 TEST(CardName, TrimBlanks) {

@@ -123,6 +123,21 @@ TEST_F(ChooserTest, ANameIsReturnedTrimmedInTheCaseTyped) {
     EXPECT_EQ(win().doc.CurrentCardName, QStringLiteral("My Card"));
 }
 
+TEST_F(ChooserTest, NamesWithDotsInsideAreCardsOfTheDataFolder) {
+    startCard();
+    for (const QString name : {QStringLiteral("Wait..."), QStringLiteral("a..b"), QStringLiteral("...")}) {
+        whenChooserWaits(win(), [&] {
+            typeName(win(), name);
+            clickOK(win());
+        });
+        EXPECT_EQ(run(), name);
+        EXPECT_EQ(boxes(), 0) << prompts.script.lastText().toStdString();
+        win().files->MSave_Click();
+        EXPECT_TRUE(QFileInfo(home.data() + QLatin1Char('/') + name + QStringLiteral(".vek")).isFile()) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(home.documents()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "nothing outside the data folder";
+}
+
 struct NameCase {
     const char* name;
     files::CardNameFault fault;
@@ -158,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"k<l", files::CardNameFault::RefusedCharacter},
                       NameCase{"m>n", files::CardNameFault::RefusedCharacter},
                       NameCase{"tab\there", files::CardNameFault::ControlCharacter},
-                      NameCase{"a..b", files::CardNameFault::DotDot},
+                      NameCase{".", files::CardNameFault::DotName},
+                      NameCase{"..", files::CardNameFault::DotName},
                       NameCase{"$$Tempcard", files::CardNameFault::Reserved},
                       NameCase{"$$TEMPCARD", files::CardNameFault::Reserved}));
 
@@ -378,8 +394,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "'../Club' is an invalid file name.  Names cannot contain any of these characters:  /  :  *  \\  "
                    "?  \"  <  >",
                    "Club,Heart.VEK,Spade"},
-        RenameCase{"DotDot", "Club", "..", "'..' is an invalid file name.", "Club,Heart.VEK,Spade"},
-        RenameCase{"Reserved", "Club", "$$Tempcard", "'$$Tempcard' is an invalid file name.", "Club,Heart.VEK,Spade"}),
+        RenameCase{"DotDot", "Club", "..", "'..' is an invalid file name.  \".\" and \"..\" name folders, not cards.",
+                   "Club,Heart.VEK,Spade"},
+        RenameCase{"DotsInside", "Club", "Wait...", "", "Heart.VEK,Spade,Wait..."},
+        RenameCase{"Reserved", "Club", "$$Tempcard",
+                   "'$$Tempcard' is an invalid file name.  The program keeps that name for its own temporary card.",
+                   "Club,Heart.VEK,Spade"}),
     [](const auto& info) { return std::string(info.param.test); });
 
 TEST_F(ChooserTest, RenamingTheCardInUseRenamesTheSaveTarget) {
