@@ -6,7 +6,8 @@ void FileListBox::Refresh() {
     files_.clear();
     if (Path.isEmpty()) return;
     QDir dir(Path);
-    files_ = dir.entryList(QStringList{Pattern}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    // Hidden files (names starting with ".") are not the user's documents and are not listed.
+    files_ = dir.entryList(QStringList{Pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
 namespace {

@@ -96,6 +96,16 @@ TEST_F(ChooserTest, ListsTheCardFilesAndLaysThePanelOut) {
     run();
 }
 
+TEST_F(ChooserTest, HiddenFilesAreNotListed) {
+    startCard();
+    cards({".Secret.vek", ".vek", "Club.vek"});
+    whenChooserWaits(win(), [&] {
+        EXPECT_EQ(rows(win()), QStringList{QStringLiteral("Club")});
+        clickCancel(win());
+    });
+    run();
+}
+
 TEST_F(ChooserTest, ManyCardsStopTheListAtItsCap) {
     startCard();
     for (int i = 0; i < 80; ++i) home.write(QStringLiteral("Card %1.vek").arg(i, 2, 10, QLatin1Char('0')), "x");

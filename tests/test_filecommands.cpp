@@ -524,6 +524,42 @@ TEST_F(FileCommands, ACommandLineNameTheRuleRefusesGivesABlankCardWithoutChooser
     EXPECT_EQ(boxes(), 0);
 }
 
+// Start-up opens the chooser only when the data folder holds cards; hidden files are none.
+struct FirstCardCase {
+    const char* name;
+    std::vector<const char*> files;
+    bool chooser;
+};
+
+class FirstCard : public FilesTest, public ::testing::WithParamInterface<FirstCardCase> {};
+
+TEST_P(FirstCard, TheChooserOpensAtStartUpOnlyForCards) {
+    for (const char* f : GetParam().files) home.write(QString::fromLatin1(f), "' card\r\n");
+    // A layout of its own, so that this is no first run showing the help instead of the chooser.
+    ASSERT_TRUE(QFile::copy(home.program() + QStringLiteral("/Definitions.Ini.15"), home.abs(QStringLiteral("Definitions.Ini"))));
+    bool opened = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (w && w->chooser->waiting()) {
+            opened = true;
+            w->chooser->BCancel_Click();
+        }
+    });
+    poll.start(5);
+    start();
+    poll.stop();
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(opened, GetParam().chooser);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataFolder, FirstCard,
+    ::testing::Values(FirstCardCase{"NoCards", {}, false},
+                      FirstCardCase{"OneCard", {"Club.vek"}, true},
+                      FirstCardCase{"OnlyHiddenCards", {".Club.vek", ".vek"}, false},
+                      FirstCardCase{"HiddenAndShown", {".Club.vek", "Heart.vek"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- The one-time move into the data folder ----
 
 class DataFolderMove : public FilesTest {
