@@ -169,8 +169,6 @@ void Frame::Form_Load() {
         f.setSize(w.scale.TwipsPerPixel == 15 ? 11 : 9);
         w.ui->PopHelp->setFont(f);
         w.files->ResetMod();
-        // A first card that could be read only in part is not the file: it stays modified.
-        if (w.files->cardReadDamaged()) w.files->SetMod();
         w.edit.origindex = 0;
         w.edit.EditStartText.clear();
         MainWindow::DoEvents();

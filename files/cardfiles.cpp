@@ -65,7 +65,6 @@ void CardFiles::MNew_Click() {
         for (int i = c.SText->UBound(); i >= 1; --i)
             if (c.SText->exists(i)) c.SText->Unload(i);
         w.pens.StandardSymbolColors.resize(1);
-        readDamaged_ = false;
         w.doc.CurrentCardName.clear();
         w.doc.PartnerName.clear();
         w.doc.PartnerNumber.clear();
@@ -135,7 +134,6 @@ void CardFiles::GetCardFile() {
         }
         files::applyCardData(w, r.card);
         w.version.FileVersion = r.card.version;
-        readDamaged_ = !r.ok();
         if (r.ok()) {
             w.texts->SetNames(false);
             ResetMod();
@@ -144,8 +142,10 @@ void CardFiles::GetCardFile() {
         const QString trace = r.traceLine(path);
         if (!trace.isEmpty()) w.Traceit(trace);
         MsgBox(files::damagedCardMessage(), platform::vbExclamation);
-        // What was read is on the card, but it is not the file: saving it must not pass as clean.
-        SetMod();
+        // What was read is not the file: a card left under its name would be saved over the
+        // damaged file without a question. The card goes back to blank and unnamed.
+        ResetMod();
+        MNew_Click();
     });
 }
 
@@ -180,7 +180,6 @@ void CardFiles::MSave_Click() {
                    platform::vbExclamation | platform::vbOKOnly);
             return;
         }
-        readDamaged_ = false;
         ResetMod();
         w.edit.origindex = 0;
         w.edit.EditStartText.clear();

@@ -17,12 +17,8 @@ public:
     void MSave_Click();
     void MSaveAs_Click();
     void mDocsFolder_Click();
-    // The card on screen is what was read of a damaged card file: it is not the file, and stays
-    // modified until it is saved or cleared.
-    bool cardReadDamaged() const { return readDamaged_; }
 
 private:
     MainWindow& w;
     bool writeFailed_ = false;  // the last card write failed (and the user was told)
-    bool readDamaged_ = false;
 };

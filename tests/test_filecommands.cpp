@@ -440,18 +440,17 @@ TEST_F(FileCommands, AnUnwritableNameIsReportedOnceAndTraced) {
     EXPECT_TRUE(traced(win(), QStringLiteral("Error in MSave_Click 75, ")));
 }
 
-// A card file that fails part-way: the user is told, and the part that was read is not taken for
-// the file, so leaving it asks first.
+// A card file that fails part-way: the user is told, and nothing of it is used. The card is blank
+// and unnamed, so that no Save can replace the damaged file without asking first.
 struct DamageCase {
     const char* name;
     QByteArray body;  // the data lines after the partner line
-    bool firstMarkTicked;
     bool traced;
 };
 
 class DamagedCard : public FilesTest, public ::testing::WithParamInterface<DamageCase> {};
 
-TEST_P(DamagedCard, IsReportedAndStaysModified) {
+TEST_P(DamagedCard, IsReportedAndNotUsed) {
     startCard();
     const QByteArray file = "' Program version: 1.1.29(00)\r\n\"Pat\",\"77\"\r\n" + GetParam().body;
     home.write(QStringLiteral("Bad.vek"), file);
@@ -462,42 +461,48 @@ TEST_P(DamagedCard, IsReportedAndStaysModified) {
     trigger(win(), "MOpen");
     EXPECT_EQ(boxTexts(), QStringList{files::damagedCardMessage()});
     EXPECT_EQ(prompts.script.asked.back().style, platform::vbExclamation);
-    EXPECT_EQ(win().doc.CurrentCardName, QStringLiteral("Bad")) << "the name is kept";
-    EXPECT_EQ(win().doc.PartnerName, QStringLiteral("Pat"));
-    EXPECT_EQ((*win().ui->AMark)(1).Visible(), GetParam().firstMarkTicked);
-    EXPECT_TRUE(win().doc.Modified);
-    EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Bad ) *"));
+    EXPECT_EQ(win().doc.CurrentCardName, QString());
+    EXPECT_EQ(win().doc.PartnerName, QString());
+    EXPECT_EQ(card(), blank());
+    EXPECT_FALSE(win().doc.Modified);
+    EXPECT_EQ(caption(), kBase + QStringLiteral("  (unnamed)"));
     EXPECT_EQ(traced(win(), QStringLiteral("Error in GetCardFile")), GetParam().traced);
 
-    // Leaving the partly read card asks; No leaves the file as it was.
+    // Save asks for a name; the damaged file's name is met by the overwrite question, and No
+    // leaves the file as it was.
     prompts.script.asked.clear();
     prompts.script.msgAnswers = {vbNo};
-    trigger(win(), "MNew");
-    EXPECT_EQ(boxTexts(), QStringList{kUnsaved});
+    whenChooserWaits(win(), [&] {
+        typeName(win(), QStringLiteral("Bad"));
+        pressEnter(win());
+    });
+    trigger(win(), "MSave");
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("File already exists. Do you want to replace it?")});
     EXPECT_EQ(home.read(QStringLiteral("Bad.vek")), file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedCard,
-    ::testing::Values(DamageCase{"NoMarks", "0\r\n", false, false},
-                      DamageCase{"NoTexts", "2\r\n1,1,0\r\n2,0,0\r\n0\r\n", true, true},
-                      DamageCase{"CutInMarks", "6\r\n1,1,0\r\n2,0,0\r\n", true, true},
-                      DamageCase{"NotANumber", "6\r\n1,1,0\r\nx,y,z\r\n", true, true},
-                      DamageCase{"CutInTexts", "1\r\n1,1,0\r\n4\r\n1,\"a\",0\r\n", true, true}),
+    ::testing::Values(DamageCase{"NoMarks", "0\r\n", false},
+                      DamageCase{"NoTexts", "2\r\n1,1,0\r\n2,0,0\r\n0\r\n", true},
+                      DamageCase{"CutInMarks", "6\r\n1,1,0\r\n2,0,0\r\n", true},
+                      DamageCase{"NotANumber", "6\r\n1,1,0\r\nx,y,z\r\n", true},
+                      DamageCase{"CutInTexts", "1\r\n1,1,0\r\n4\r\n1,\"a\",0\r\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The command line ----
 
-TEST_F(FileCommands, ADamagedFirstCardStaysModifiedAfterStartUp) {
-    home.write(QStringLiteral("Bad.vek"), "' Program version: 1.1.29(00)\r\n\"Pat\",\"\"\r\n0\r\n");
+TEST_F(FileCommands, ADamagedFirstCardIsNotUsedAtStartUp) {
+    home.write(QStringLiteral("Bad.vek"), "' Program version: 1.1.29(00)\r\n\"Pat\",\"\"\r\n1\r\n1,1,0\r\n0\r\n");
     start(QStringLiteral("Bad.vek"));
     ASSERT_FALSE(ended);
     EXPECT_EQ(boxTexts(), QStringList{files::damagedCardMessage()});
-    EXPECT_EQ(win().doc.CurrentCardName, QStringLiteral("Bad"));
-    EXPECT_TRUE(win().doc.Modified);
-    EXPECT_EQ(caption(), kBase + QStringLiteral("  ( Bad ) *"));
+    EXPECT_EQ(win().doc.CurrentCardName, QString());
+    EXPECT_EQ(win().doc.PartnerName, QString());
+    EXPECT_FALSE((*win().ui->AMark)(1).Visible());
+    EXPECT_FALSE(win().doc.Modified);
+    EXPECT_EQ(caption(), kBase + QStringLiteral("  (unnamed)"));
 }
-
 
 TEST_F(FileCommands, TheCommandLineOpensTheCardOfItsFileNameOnly) {
     files::CardData c = files::blankCard(1, 1, false);
