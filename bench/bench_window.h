@@ -29,18 +29,19 @@ inline QString resourcesFolder() {
     return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../resources")));
 }
 
-// Points HOME at a fresh folder; call before the application object exists.
-inline void useHome(const QTemporaryDir& home) {
+// Points HOME at a folder, with a program folder of its own holding the layout templates
+// (a first start moves files out of the program folder); call before the application object exists.
+inline void useHome(const QString& home) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    // A program folder of its own: a first start moves files out of the program folder.
-    const QString program = home.path() + QStringLiteral("/program");
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    const QString program = home + QStringLiteral("/program");
     QDir().mkpath(program);
     for (const QString& t : QDir(resourcesFolder()).entryList({QStringLiteral("Definitions.Ini.*")}, QDir::Files))
         QFile::copy(QDir(resourcesFolder()).absoluteFilePath(t), program + QLatin1Char('/') + t);
     qputenv("VEK_PROGRAM_DIR", program.toLocal8Bit());
 }
+inline void useHome(const QTemporaryDir& home) { useHome(home.path()); }
 
 // Starts the window on the full card; null (with a message) when it cannot.
 inline std::unique_ptr<MainWindow> startFullCard(const QTemporaryDir& home, const char* who) {

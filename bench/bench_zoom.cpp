@@ -1,8 +1,9 @@
 // Times one zoom step, the whole rebuild of the view, on the full card's layout template with a
-// filled-in card: prints the median of several runs, zooming in and out alternately between two
-// levels.
+// filled-in card, and the repaint of the card after it; steps to a level not yet shown in the
+// run and steps back to a level shown before are reported apart. Then File > Open of the filled
+// card: the card cleared and the file loaded into the fields.
 //
-//   bench_zoom [runs]        (default 15; run with QT_QPA_PLATFORM=offscreen on a headless machine)
+//   bench_zoom [rounds]      (default 15; run with QT_QPA_PLATFORM=offscreen on a headless machine)
 #include "bench_window.h"
 
 #include "card/view.h"
@@ -11,11 +12,31 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <vector>
+
+namespace {
+
+double timed(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void report(const char* what, std::vector<double> ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    std::printf("  %s: median %.2f ms (min %.2f, max %.2f, %zu runs)\n", what, ms[ms.size() / 2], ms.front(), ms.back(),
+                ms.size());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     bench::Session session(argc, argv, 15);
-    const int runs = session.runs;
+    const int rounds = session.runs;
     std::unique_ptr<MainWindow> window = bench::startFullCard(session.home, "bench_zoom");
     if (!window) return 1;
     MainWindow& w = *window;
@@ -33,21 +54,36 @@ int main(int argc, char** argv) {
     w.doc.CurrentCardName = QStringLiteral("Bench");
     w.files->SetMod();
 
-    std::vector<double> ms;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        if (r % 2 == 0)
-            w.view->MZoomIn_Click();
-        else
-            w.view->MZoomOut_Click();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("bench_zoom: %d marks, %d text fields, %d runs; one zoom step (the whole rebuild): median %.1f ms "
-                "(min %.1f, max %.1f)\n",
-                std::max(0, c.AMark->UBound()), std::max(0, c.AText->UBound()), runs, ms[ms.size() / 2], ms.front(),
-                ms.back());
+    std::set<int> seen{w.zoom.ZoomIndex};
+    std::vector<double> fresh, back, paint;
+    auto step = [&](int direction) {
+        const bool known = seen.count(w.zoom.ZoomIndex + direction) > 0;
+        const double ms = timed([&] { direction > 0 ? w.view->MZoomIn_Click() : w.view->MZoomOut_Click(); });
+        (known ? back : fresh).push_back(ms);
+        seen.insert(w.zoom.ZoomIndex);
+        paint.push_back(timed([&] { c.P1->repaint(); }));
+    };
+    // Every level once (down to the smallest, up to the largest), then back and forth.
+    while (w.zoom.ZoomIndex > 1) step(-1);
+    while (w.zoom.ZoomIndex < ZoomState::ZoomCount) step(+1);
+    for (int r = 0; r < rounds; ++r) step(r % 2 == 0 ? -1 : +1);
+
+    std::printf("bench_zoom: %d marks, %d text fields; one zoom step (the whole rebuild) and the repaint after it\n",
+                std::max(0, c.AMark->UBound()), std::max(0, c.AText->UBound()));
+    report("step to a level not shown before", fresh);
+    report("step back to a level shown before", back);
+    report("repaint of the card after a step", paint);
+
+    // File > Open of the filled card, as the chooser ends it: cleared, then loaded.
+    w.files->MSave_Click();
+    std::vector<double> open;
+    for (int r = 0; r < std::max(rounds, 9); ++r)
+        open.push_back(timed([&] {
+            w.files->MNew_Click();
+            w.doc.CurrentCardName = QStringLiteral("Bench");
+            w.files->GetCardFile();
+        }));
+    report("File > Open of the filled card (clear and load into the fields)", open);
     w.Ended = true;
     w.close();
     return 0;

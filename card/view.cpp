@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <cmath>
@@ -307,6 +308,11 @@ void CardView::fitClick(bool toWidth) {
             GetTaskBarSize(l, t, wd, ht);
             const QRect bar{int(l), int(t), int(wd), int(ht)};
             const int tpp = w.scale.TwipsPerPixel;
+            // The settings reader asks for the factor before the window is shown: make its
+            // window (the frame the desktop draws around it is known from then on) and lay it
+            // out, so that its surface has its real size and the difference is only the frame.
+            (void)w.winId();
+            if (QLayout* l = w.QMainWindow::layout()) l->activate();
             if (toWidth) {
                 const double frame = double(w.frameGeometry().width() - w.form->width()) * tpp;
                 const double factor = fitWidthFactor(screenTwips().width(), bar, frame, tpp, w.ui->PBase->Width());

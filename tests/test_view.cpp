@@ -304,6 +304,39 @@ TEST_F(ViewTest, FirstRunEndsWithFitToWidthOn) {
     EXPECT_FALSE(home.exists(QStringLiteral("$$Tempcard.vek")));
 }
 
+// The fit at start-up is worked out from the window as it is laid out on the screen: the
+// screen's width less a side taskbar and the window's frame, over the blank card's width; the
+// card is then drawn at that factor.
+class StartFit : public ViewTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartFit, FitsTheCardToTheRealScreenAndFrame) {
+    const bool firstStart = GetParam();
+    if (firstStart) {
+        start();
+        ASSERT_FALSE(ended);
+    } else {
+        startView("Fit=1\r\n");
+    }
+    pump();
+    MainWindow& w = win();
+    ASSERT_TRUE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+    const QScreen* s = w.screen();
+    ASSERT_NE(s, nullptr);
+    const QRect bar = CardView::taskBarRect(s->geometry(), s->availableGeometry());
+    const int side = bar.top() <= 0 && bar.width() <= bar.height() ? bar.width() : 0;
+    const int frame = w.frameGeometry().width() - w.form->width();
+    const int card = w.ui->PBase->Picture().width();
+    ASSERT_GT(card, 0);
+    const double expected = double(s->geometry().width() - side - frame) / card;
+    EXPECT_NEAR(w.zoom.ZoomFactors[0], expected, 1e-9) << "screen " << s->geometry().width() << ", frame " << frame;
+    const double drawn = expected < 0.2 || expected > 1.0 ? 0.5 : expected;
+    EXPECT_EQ(w.ui->P1->width(), std::max(1, int(card * drawn + 0.5)));
+    if (firstStart) EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, StartFit, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "FirstStart" : "LaterStartInFitMode"; });
+
 // Every road through the rebuild keeps the card.
 struct RebuildCase {
     const char* name;
