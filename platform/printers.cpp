@@ -130,6 +130,9 @@ bool setupPrinter(QPrinter& printer, const QString& name) {
     printer.setOutputFileName(QString());
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setPrinterName(name);
+    // A printer keeps the paper it had: the queue's own paper, with its margins, is the one to use.
+    const QPageSize paper = info.defaultPageSize();
+    if (paper.isValid()) printer.setPageSize(paper);
     return true;
 }
 

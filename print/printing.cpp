@@ -525,8 +525,12 @@ void Printing::MeasureDefaultPrinter(int& step) {
     dc = std::move(printer);
     w.Myprinter.hdc = 1;  // a printer is in hand
     step = 2010;
-    const platform::PrinterCaps caps = platform::printerCaps(*dc);
+    measure(*dc);
     w.Myprinter.Devicename = name;
+}
+
+void Printing::measure(const QPrinter& printer) {
+    const platform::PrinterCaps caps = platform::printerCaps(printer);
     w.Myprinter.PixPerInchx = caps.logPixelsX;
     w.Myprinter.PixPerInchy = caps.logPixelsY;
     w.Myprinter.OffsetX = caps.physicalOffsetX;

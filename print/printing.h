@@ -41,6 +41,8 @@ public:
 
     // Printer measurement from the default printer at start-up; raises when there is none.
     void MeasureDefaultPrinter(int& step);
+    // Fills Myprinter's measurements (resolution, offsets, printable size, colour depth) from a printer.
+    void measure(const QPrinter& printer);
     // Cancels a print job still open and releases the printer.
     void ReleasePrinter();
     // The printer the primary method prints on.

@@ -109,8 +109,8 @@ inline bool allGrey(const QImage& image) {
 class PrintWindowTest : public ViewWindowTest {
 protected:
     void SetUp() override {
-        // No test reaches a real printer: without a private server of its own, CUPS is out of reach.
-        if (qEnvironmentVariableIsEmpty("VEK_TEST_CUPS")) qputenv("CUPS_SERVER", "/nonexistent/vek-test/cups.sock");
+        // No test reaches a real printer: CUPS is out of reach unless a test starts a private server.
+        qputenv("CUPS_SERVER", "/nonexistent/vek-test/cups.sock");
         pdf = home.home() + QStringLiteral("/printout.pdf");
         qputenv("VEK_PDF_OUTPUT", QFile::encodeName(pdf));
     }

@@ -1,0 +1,105 @@
+// Printing to a private CUPS server: the job that arrives, the card's size on the page, the tray, and
+// what the user is told when the printer is gone or refuses the job.
+#include "support/cupsserver.h"
+#include "test_print_fixture.h"
+
+#include "platform/printers.h"
+
+using printtest::Snapshot;
+using vektest::CupsServer;
+
+class PrintCupsTest : public PrintWindowTest {
+protected:
+    // The server first: the window picks its default printer at start-up.
+    void startWithServer() {
+        cups = std::make_unique<CupsServer>();
+        if (!cups->ok()) return;
+        startFilled();
+    }
+    // The PDF that reached the queue's device, written beside the test's files.
+    QString receivedPdf(const char* queue) {
+        const QString path = home.home() + QStringLiteral("/received.pdf");
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(CupsServer::pdfPart(cups->output(QString::fromLatin1(queue))));
+        return path;
+    }
+    std::unique_ptr<CupsServer> cups;
+};
+
+#define START_WITH_SERVER()      \
+    startWithServer();           \
+    VEK_REQUIRE_CUPS(*cups);     \
+    if (HasFatalFailure()) return
+
+TEST_F(PrintCupsTest, OwnCardArrivesAsOneJobOfOnePageAtThePrintableWidth) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    ASSERT_EQ(w.printing->primaryPrinterName(), QString::fromLatin1(CupsServer::TraysQueue));
+    // Letter with the queue's margins: 8.0 by 10.0 inches printable, so no alert.
+    EXPECT_NEAR(w.Myprinter.PageWidthInches, 8.0, 0.01);
+    EXPECT_NEAR(w.Myprinter.PageHeightInches, 10.0, 0.01);
+    const Snapshot before = snapshot();
+    w.printing->MPrint_Click();
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 0) << prompts.script.lastText().toStdString();
+    ASSERT_TRUE(cups->waitForCompletedJobs(1));
+    const QList<CupsServer::Job> jobs = cups->completedJobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].queue, QString::fromLatin1(CupsServer::TraysQueue));
+    EXPECT_EQ(jobs[0].state, 9);
+    const QString pdf = receivedPdf(CupsServer::TraysQueue);
+    EXPECT_EQ(printtest::pdfPages(pdf), 1);
+    const QSizeF drawn = printtest::drawnImageInches(pdf);
+    EXPECT_NEAR(drawn.width(), 8.0, 0.02);
+    expectUnchanged(before);
+}
+
+TEST_F(PrintCupsTest, NarrowQueueAsksTheAlertAndPrintsAtItsWidth) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    // A5 with the queue's margins: 384 points, 5.33 inches printable.
+    w.printing->dc = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    ASSERT_TRUE(platform::setupPrinter(*w.printing->dc, QString::fromLatin1(CupsServer::NarrowQueue)));
+    w.printing->measure(*w.printing->dc);
+    ASSERT_NEAR(w.Myprinter.PageWidthInches, 384 / 72.0, 0.01);
+    prompts.script.msgAnswers = {platform::vbYes};
+    w.printing->MPrint_Click();
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    ASSERT_TRUE(cups->waitForCompletedJobs(1));
+    const QString pdf = receivedPdf(CupsServer::NarrowQueue);
+    EXPECT_EQ(printtest::pdfPages(pdf), 1);
+    EXPECT_NEAR(printtest::drawnImageInches(pdf).width(), 384 / 72.0, 0.02);
+    // Once per run.
+    w.printing->MPrint_Click();
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+}
+
+TEST_F(PrintCupsTest, BothCardsAreTwoJobs) {
+    START_WITH_SERVER();
+    win().printing->MPrintBoth_Click();
+    ASSERT_TRUE(cups->waitForCompletedJobs(2));
+    EXPECT_EQ(cups->completedJobs().size(), 2);
+}
+
+TEST_F(PrintCupsTest, RefusedJobIsToldAndTheScreenIsRestored) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    ASSERT_TRUE(cups->refuseJobs(QString::fromLatin1(CupsServer::TraysQueue)));
+    const Snapshot before = snapshot();
+    w.printing->MPrint_Click();
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_TRUE(prompts.script.lastText().contains(QStringLiteral("Printer Error #"))) << prompts.script.lastText().toStdString();
+    EXPECT_TRUE(prompts.script.lastText().contains(QStringLiteral("did not accept"))) << prompts.script.lastText().toStdString();
+    expectUnchanged(before);
+    EXPECT_TRUE(cups->jobs(false).isEmpty());
+}
+
+TEST_F(PrintCupsTest, PrinterGoneSinceSetUpIsToldAndTheScreenIsRestored) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    ASSERT_TRUE(cups->removeQueue(QString::fromLatin1(CupsServer::TraysQueue)));
+    const Snapshot before = snapshot();
+    w.printing->MPrint_Click();
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_TRUE(prompts.script.lastText().startsWith(QStringLiteral("Printer error 'PPB1'")));
+    expectUnchanged(before);
+}
