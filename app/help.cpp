@@ -5,6 +5,7 @@
 #include "forms/twips.h"
 #include "platform/errors.h"
 #include "platform/printers.h"
+#include "print/printing.h"
 #include "platform/prompts.h"
 
 #include <QDesktopServices>
@@ -287,8 +288,8 @@ void Help::THelp_MouseDown(const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("THelp_MouseDown"), [&] {
         w.Traceit(QStringLiteral("Thelp_MouseDown"));
         if (a.Button != 2 || a.Y >= 300) return;
-        QString name = w.Myprinter.Devicename;
-        if (name.isEmpty()) name = platform::defaultPrinterName();
+        // The printer of the last set-up ("Devicename" then only says that the user chose it).
+        const QString name = w.printing->primaryPrinterName();
         QPrinter printer(QPrinter::HighResolution);
         if (!platform::setupPrinter(printer, name)) platform::raise(platform::ErrNoPrinter, QStringLiteral("Printer error"));
         QStringList lines;
