@@ -8,6 +8,8 @@
 #include "card/namesline.h"
 #include "card/palette.h"
 #include "card/textforms.h"
+#include "card/view.h"
+#include "forms/keys.h"
 #include "files/cardfiles.h"
 #include "forms/twips.h"
 #include "platform/errors.h"
@@ -69,6 +71,11 @@ void TextFields::wireEvents() {
     c.CText->KeyPress = [this](int& k) { CText_KeyPress(k); };
     c.CText->KeyUp = [this](int& k, int& s) { CText_KeyUp(k, s); };
     c.CText->MouseDown = [this](const forms::MouseArgs& a) { CText_MouseDown(a); };
+    // The card file is Windows-1252 text: a letter it cannot hold is refused as it is typed.
+    for (forms::TextBox* box : {c.CText, c.LText}) {
+        box->CodePageOnly = true;
+        box->Refused = [this] { w.view->beep(); };
+    }
     c.LText->GotFocus = [this] { LText_GotFocus(); };
     c.LText->LostFocus = [this] { Ltext_LostFocus(); };
     c.LText->KeyDown = [this](int& k, int& s) { boxKeyDown(*w.ui->LText, k, s); };
@@ -755,6 +762,8 @@ void TextFields::moveAlongTabs(forms::TextBox& box) {
 
 void TextFields::openTabTarget(forms::TextBox& box, int target) {
     w.Traceit(QStringLiteral("  xText_LostFocus TabTo %1, from %2").arg(target).arg(w.edit.tindex));
+    // What is typed during the move belongs to the next field, not to the card behind it.
+    forms::KeyHold hold(&w);
     if (target < MarkTabBase) {
         w.marks->FlashFocus(target);
         AText_Click(target);
@@ -762,6 +771,7 @@ void TextFields::openTabTarget(forms::TextBox& box, int target) {
         hideBox(box);
         w.marks->TabToMark(target);
     }
+    hold.release();
 }
 
 void TextFields::xText_MouseDown(forms::TextBox&, const forms::MouseArgs& a) {

@@ -622,7 +622,8 @@ void CardView::P1_KeyDown(int& keyCode, int& shift) {
         case platform::VK_SPACE: spaceRule(); break;
         case platform::VK_OEM_PLUS:
         case platform::VK_ADD:
-            if (shift == CtrlOnly) MZoomIn_Click();
+            // "Ctrl +" is typed with Shift on most keyboards.
+            if (shift == CtrlOnly || (keyCode == platform::VK_OEM_PLUS && shift == CtrlShift)) MZoomIn_Click();
             break;
         case platform::VK_OEM_MINUS:
         case platform::VK_SUBTRACT:

@@ -6,6 +6,7 @@
 #include "platform/input.h"
 #include "platform/textfile.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -73,13 +74,22 @@ bool TextBox::event(QEvent* e) {
     return QLineEdit::event(e);
 }
 
+bool TextBox::refuses(const QString& typed) {
+    if (!CodePageOnly || typed.isEmpty() || platform::fitsCp1252(typed)) return false;
+    if (Refused) guard([&] { Refused(); });
+    return true;
+}
+
 void TextBox::keyPressEvent(QKeyEvent* e) {
     int code = platform::virtualKeyFromQt(e->key(), e->modifiers());
     int shift = shiftState(e->modifiers());
-    if (KeyDown) {
+    // A key without a code of its own (a letter such as "é") is consumed only when a handler
+    // zeroes a code it was given.
+    if (KeyDown && code != 0) {
         guard([&] { KeyDown(code, shift); });
         if (code == 0) return;
     }
+    if (refuses(e->text())) return;
     int ascii = keyAscii(e);
     if (ascii != 0 && KeyPress) {
         const int before = ascii;
@@ -131,6 +141,16 @@ void TextBox::focusOutEvent(QFocusEvent* e) {
     // A popup menu of our own takes the focus for a moment; that is not leaving the box.
     if (e->reason() == Qt::PopupFocusReason) return;
     if (LostFocus) guard([&] { LostFocus(); });
+}
+
+// Text composed by the desktop's input method arrives here instead of as a key.
+void TextBox::inputMethodEvent(QInputMethodEvent* e) {
+    if (refuses(e->commitString())) {
+        QInputMethodEvent kept(e->preeditString(), e->attributes());
+        QLineEdit::inputMethodEvent(&kept);
+        return;
+    }
+    QLineEdit::inputMethodEvent(e);
 }
 
 // The program shows its own text popup on the right button.

@@ -46,6 +46,11 @@ public:
     MouseHandler MouseDown, MouseUp;
     Handler GotFocus, LostFocus, Change;
 
+    // A box whose text is saved in Windows-1252 takes only what that code page holds; a character
+    // beyond it is not typed and Refused is raised instead.
+    bool CodePageOnly = false;
+    Handler Refused;
+
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -55,8 +60,10 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
+    bool refuses(const QString& typed);
     Font font_;
     long foreColor_ = 0;
     int alignment_ = 0;

@@ -69,6 +69,8 @@ QByteArray toCp1252(const QString& text) {
     return out;
 }
 
+bool fitsCp1252(const QString& text) { return fromCp1252(toCp1252(text)) == text; }
+
 // ---- TextReader ----
 
 TextReader TextReader::fromBytes(const QByteArray& bytes) {

@@ -10,6 +10,7 @@ namespace platform {
 
 QString fromCp1252(const QByteArray& bytes);
 QByteArray toCp1252(const QString& text);  // characters outside the code page become '?'
+bool fitsCp1252(const QString& text);      // every character has a place in the code page
 
 // Reads a whole file (or a byte buffer) and hands it out line by line or field by field.
 // Read errors raise platform::RuntimeError (62 "Input past end of file", 13 "Type mismatch", ...).

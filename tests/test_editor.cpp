@@ -2,7 +2,10 @@
 // it with the label following live, the commit on Enter, Esc, Tab and a click elsewhere, the style
 // keys, the suit keys, the one-level undo and the text popup with its own clip.
 #include "card/textforms.h"
+#include "card/view.h"
 #include "test_text_fixture.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -525,5 +528,77 @@ TEST_F(EditorTest, TheEditedFieldIsDrawnOnTheCard) {
             if (qGray(img.pixel(x, y)) < 100) ++dark;
     EXPECT_GT(dark, 20);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Letters beyond plain ASCII, as the desktop delivers them: a key code of their own and the text.
+
+struct LetterRow {
+    const char* name;
+    int key;
+    const char* text;  // UTF-8
+    bool typed;        // false: the card file's code page has no place for it
+};
+
+void PrintTo(const LetterRow& r, std::ostream* os) { *os << r.name; }
+
+class EditorLetters : public EditorTest, public ::testing::WithParamInterface<LetterRow> {};
+
+TEST_P(EditorLetters, AreTypedWhenTheCardFileCanHoldThem) {
+    const LetterRow& r = GetParam();
+    clickField(1);
+    const int beeps = win().view->beeps();
+    QTest::keyClick(&ctext(), Qt::Key_A);
+    QTest::sendKeyEvent(QTest::Click, &ctext(), Qt::Key(r.key), QString::fromUtf8(r.text), Qt::NoModifier);
+    QTest::keyClick(&ctext(), Qt::Key_B);
+    const QString expected = r.typed ? QStringLiteral("a") + QString::fromUtf8(r.text) + QStringLiteral("b")
+                                     : QStringLiteral("ab");
+    EXPECT_EQ(ctext().Text(), expected);
+    EXPECT_EQ(field(1).Caption(), expected) << "the label follows the box";
+    EXPECT_EQ(win().view->beeps(), beeps + (r.typed ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EditorLetters,
+    ::testing::Values(LetterRow{"e_acute", Qt::Key_Eacute, "\u00e9", true},
+                      LetterRow{"e_diaeresis", Qt::Key_Ediaeresis, "\u00eb", true},
+                      LetterRow{"u_diaeresis", Qt::Key_Udiaeresis, "\u00fc", true},
+                      LetterRow{"sharp_s", Qt::Key_ssharp, "\u00df", true},
+                      LetterRow{"pound", Qt::Key_sterling, "\u00a3", true},
+                      LetterRow{"euro", 0x20ac, "\u20ac", true},
+                      LetterRow{"o_double_acute", Qt::Key_unknown, "\u0151", false},
+                      LetterRow{"arrow", Qt::Key_unknown, "\u2192", false}),
+    [](const ::testing::TestParamInfo<LetterRow>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Keys typed while the focus moves to the next field: the move pauses for its flash, and the keys
+// the desktop delivers meanwhile reach the next field, in order.
+
+struct MoveRow {
+    const char* name;
+    Qt::Key key;
+};
+
+void PrintTo(const MoveRow& r, std::ostream* os) { *os << r.name; }
+
+class EditorTypingAhead : public EditorTest, public ::testing::WithParamInterface<MoveRow> {};
+
+TEST_P(EditorTypingAhead, KeysTypedDuringTheMoveReachTheNextField) {
+    clickField(1);
+    QTest::keyClicks(&ctext(), QStringLiteral("1NT"));
+    // Typed while the flash of the move is showing: they go wherever the keyboard focus is then.
+    QTimer::singleShot(0, [] {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus) QTest::keyClicks(focus, QStringLiteral("Spring Pairs"));
+    });
+    QTest::keyClick(&ctext(), GetParam().key);
+    EXPECT_EQ(field(1).Tag(), QStringLiteral("1NT"));
+    ASSERT_TRUE(open(2));
+    EXPECT_EQ(ctext().Text(), QStringLiteral("Spring Pairs"));
+    EXPECT_EQ(field(2).Caption(), QStringLiteral("Spring Pairs"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EditorTypingAhead,
+                         ::testing::Values(MoveRow{"after_Tab", Qt::Key_Tab}, MoveRow{"after_Enter", Qt::Key_Return}),
+                         [](const ::testing::TestParamInfo<MoveRow>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -50,6 +50,21 @@ TEST(Cp1252, UnmappableBecomesQuestionMark) {
     EXPECT_EQ(toCp1252(QString::fromUtf8("a\u0100b\u0085c\U0001F600d")), QByteArray("a?b?c?d"));
 }
 
+TEST(Cp1252, FitsTellsWhatTheCodePageHolds) {
+    struct Row {
+        const char* name;
+        const char* text;  // UTF-8
+        bool fits;
+    };
+    const Row rows[] = {
+        {"ascii", "2NT 15-17", true},          {"latin letters", "\u00e9\u00eb\u00fc\u00df", true},
+        {"pound and euro", "\u00a3\u20ac", true}, {"a literal question mark", "?", true},
+        {"empty", "", true},                   {"o double acute", "\u0151", false},
+        {"C1 control", "\u0085", false},        {"emoji", "\U0001F600", false},
+    };
+    for (const Row& r : rows) EXPECT_EQ(fitsCp1252(QString::fromUtf8(r.text)), r.fits) << r.name;
+}
+
 // ---- Input # ----
 
 TEST(TextReaderInput, FieldTable) {

@@ -159,9 +159,12 @@ TEST_F(ViewTest, ZoomGoesThroughTheElevenLevelsWithBeepsAtBothEnds) {
     EXPECT_EQ(w.zoom.ZoomIndex, 2);
     key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     EXPECT_EQ(w.zoom.ZoomIndex, 3);
-    // Ctrl+Shift with the same key does not.
+    // "Ctrl +" as most keyboards type it: Ctrl+Shift with the "=" key.
     key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(w.zoom.ZoomIndex, 3);
+    EXPECT_EQ(w.zoom.ZoomIndex, 4);
+    // Ctrl+Shift with minus is not a zoom.
+    key(Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.zoom.ZoomIndex, 4);
     EXPECT_FALSE(w.flags.Resizing);
 }
 
