@@ -7,6 +7,9 @@
 #include <QPrinterInfo>
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <unistd.h>
 
 #include <map>
 
@@ -14,51 +17,92 @@ namespace platform {
 
 namespace {
 
-struct Tray {
-    QString name;
-    int code;
-};
-
 bool isBuiltin(const QString& name) { return builtinPrinterEnabled() && name == builtinPrinterName(); }
 
 struct PaperList {
     QStringList names;
     QList<int> codes;
+    QList<QPageSize> sizes;
 };
+
+// A number once only: a repeated one (or none) becomes 256 + the entry's position.
+int uniqueCode(int code, int index, const QList<int>& taken) {
+    return code > 0 && !taken.contains(code) ? code : 256 + index;
+}
 
 PaperList papersOf(const QString& printerName) {
     PaperList list;
-    if (isBuiltin(printerName))
-        return {{QStringLiteral("Letter"), QStringLiteral("Legal"), QStringLiteral("A4")}, {1, 5, 9}};
+    if (isBuiltin(printerName)) {
+        const std::pair<QPageSize::PageSizeId, const char*> builtin[] = {
+            {QPageSize::Letter, "Letter"}, {QPageSize::Legal, "Legal"}, {QPageSize::A4, "A4"}};
+        for (const auto& [id, name] : builtin) {
+            const QPageSize size(id);
+            list.names << QString::fromLatin1(name);
+            list.codes << size.windowsId();
+            list.sizes << size;
+        }
+        return list;
+    }
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
     if (printerName.isEmpty() || info.isNull())
         return list;
     for (const QPageSize& size : info.supportedPageSizes()) {
+        list.codes << uniqueCode(size.windowsId(), int(list.names.size()), list.codes);
         list.names << size.name();
-        const int id = size.windowsId();
-        list.codes << (id > 0 ? id : 256);
+        list.sizes << size;
     }
     return list;
 }
 
-// Bin numbers for the IPP media-source keywords that have a Windows counterpart.
-int binCode(const QString& keyword, int index) {
+// Bin numbers for the tray keywords that have a Windows counterpart.
+int binCode(const QString& keyword) {
     static const std::map<QString, int> bins = {
-        {"top", 1},        {"upper", 1},          {"bottom", 2},         {"lower", 2},
-        {"middle", 3},     {"manual", 4},         {"envelope", 5},       {"auto", 7},
-        {"large-capacity", 11},
+        {"top", 1},      {"upper", 1},    {"bottom", 2},         {"lower", 2},
+        {"middle", 3},   {"manual", 4},   {"envelope", 5},       {"auto", 7},
+        {"large-capacity", 11},           {"largecapacity", 11},
     };
-    const auto it = bins.find(keyword);
-    return it != bins.end() ? it->second : 256 + index;
+    const auto it = bins.find(keyword.toLower());
+    return it != bins.end() ? it->second : 0;
 }
 
-// The paper sources CUPS reports as "media-source" (for a PPD queue cupsd derives them from InputSlot).
-QList<Tray> cupsTrays(const QString& printerName) {
-    QList<Tray> trays;
-    const QByteArray name = printerName.toUtf8();
+void appendTray(QList<TrayInfo>& trays, const QString& name, const QByteArray& option, const QByteArray& keyword) {
+    QList<int> taken;
+    for (const TrayInfo& t : trays)
+        taken << t.code;
+    const int index = int(trays.size());
+    trays.append({name, uniqueCode(binCode(QString::fromUtf8(keyword)), index, taken), option, keyword});
+}
+
+// The printer description's InputSlot choices; false when CUPS has no description for the printer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+bool ppdTrays(const QByteArray& name, QList<TrayInfo>& trays) {
+    const char* fetched = cupsGetPPD2(CUPS_HTTP_DEFAULT, name.constData());
+    if (!fetched)
+        return false;
+    const QByteArray path(fetched);  // a temporary copy of the description
+    ppd_file_t* ppd = ppdOpenFile(path.constData());
+    unlink(path.constData());
+    if (!ppd)
+        return false;
+    const bool latin1 = ppd->lang_encoding && qstrcmp(ppd->lang_encoding, "ISOLatin1") == 0;
+    if (ppd_option_t* slot = ppdFindOption(ppd, "InputSlot")) {
+        for (int i = 0; i < slot->num_choices; ++i) {
+            const ppd_choice_t& c = slot->choices[i];
+            const QString text = latin1 ? QString::fromLatin1(c.text) : QString::fromUtf8(c.text);
+            appendTray(trays, text.isEmpty() ? QString::fromUtf8(c.choice) : text, "InputSlot", c.choice);
+        }
+    }
+    ppdClose(ppd);
+    return true;
+}
+#pragma GCC diagnostic pop
+
+// The paper sources CUPS reports as "media-source" (printers without a description).
+void ippTrays(const QByteArray& name, QList<TrayInfo>& trays) {
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
     if (!dest)
-        return trays;
+        return;
     if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
         if (ipp_attribute_t* attr = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
             for (int i = 0; i < ippGetCount(attr); ++i) {
@@ -66,25 +110,47 @@ QList<Tray> cupsTrays(const QString& printerName) {
                 if (!keyword)
                     continue;
                 const char* label = cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info, "media-source", keyword);
-                const QString key = QString::fromUtf8(keyword);
-                trays.append({label && *label ? QString::fromUtf8(label) : key, binCode(key, i)});
+                appendTray(trays, QString::fromUtf8(label && *label ? label : keyword), "media-source", keyword);
             }
         }
         cupsFreeDestInfo(info);
     }
     cupsFreeDests(1, dest);
-    return trays;
-}
-
-QList<Tray> traysOf(const QString& printerName) {
-    if (isBuiltin(printerName))
-        return {{QStringLiteral("Automatically Select"), 7}};
-    if (printerName.isEmpty() || QPrinterInfo::printerInfo(printerName).isNull())
-        return {};
-    return cupsTrays(printerName);
 }
 
 }  // namespace
+
+QList<TrayInfo> trays(const QString& printerName) {
+    if (isBuiltin(printerName))
+        return {{QStringLiteral("Automatically Select"), 7, QByteArray(), QByteArray()}};
+    QList<TrayInfo> list;
+    if (printerName.isEmpty() || QPrinterInfo::printerInfo(printerName).isNull())
+        return list;
+    const QByteArray name = printerName.toUtf8();
+    if (!ppdTrays(name, list))
+        ippTrays(name, list);
+    return list;
+}
+
+std::pair<QByteArray, QByteArray> trayJobOption(const QString& printerName, int paperBin) {
+    if (paperBin <= 0)
+        return {};
+    for (const TrayInfo& t : trays(printerName)) {
+        if (t.code == paperBin && !t.option.isEmpty())
+            return {t.option, t.keyword};
+    }
+    return {};
+}
+
+std::pair<QByteArray, QByteArray> paperJobOption(const QString& printerName, int paperCode) {
+    if (paperCode <= 0 || isBuiltin(printerName))
+        return {};
+    const PaperList papers = papersOf(printerName);
+    const int at = int(papers.codes.indexOf(paperCode));
+    if (at < 0)
+        return {};
+    return {QByteArrayLiteral("PageSize"), papers.sizes.at(at).key().toUtf8()};
+}
 
 QString builtinPrinterName() { return QStringLiteral("VEK PDF Printer"); }
 
@@ -118,10 +184,16 @@ QString defaultPrinterName() {
     return builtinPrinterEnabled() ? builtinPrinterName() : QString();
 }
 
-bool setupPrinter(QPrinter& printer, const QString& name) {
+bool printerExists(const QString& name) { return !name.isEmpty() && printerNames().contains(name); }
+
+bool setupPrinter(QPrinter& printer, const QString& name, int paperCode) {
+    const PaperList papers = papersOf(name);
+    const int chosen = paperCode > 0 ? int(papers.codes.indexOf(paperCode)) : -1;
     if (isBuiltin(name)) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(builtinPdfOutputPath());
+        if (chosen >= 0)
+            printer.setPageSize(papers.sizes.at(chosen));
         return true;
     }
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
@@ -130,9 +202,10 @@ bool setupPrinter(QPrinter& printer, const QString& name) {
     printer.setOutputFileName(QString());
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setPrinterName(name);
-    // A printer keeps the paper it had: the queue's own paper, with its margins, is the one to use.
-    const QPageSize paper = info.defaultPageSize();
-    if (paper.isValid()) printer.setPageSize(paper);
+    // A printer keeps the paper it had: the chosen paper, else the queue's own, with its margins.
+    const QPageSize paper = chosen >= 0 ? papers.sizes.at(chosen) : info.defaultPageSize();
+    if (paper.isValid())
+        printer.setPageSize(paper);
     return true;
 }
 
@@ -164,14 +237,14 @@ QList<int> paperCodes(const QString& printerName) { return papersOf(printerName)
 
 QStringList trayNames(const QString& printerName) {
     QStringList names;
-    for (const Tray& t : traysOf(printerName))
+    for (const TrayInfo& t : trays(printerName))
         names << t.name;
     return names;
 }
 
 QList<int> trayCodes(const QString& printerName) {
     QList<int> codes;
-    for (const Tray& t : traysOf(printerName))
+    for (const TrayInfo& t : trays(printerName))
         codes << t.code;
     return codes;
 }
