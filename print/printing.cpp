@@ -442,7 +442,9 @@ void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, double
         platform::raise(platform::ErrNoPrinter, QStringLiteral("The printer \"%1\" is not installed.").arg(name));
     platform::PrintJob job(name, layout);
     job.title = platform::applicationTitle();
-    job.options = trayOptions(name, w.Printer.PaperBin);
+    // The tray is set again for every job, as the printer object's paper bin was.
+    const auto tray = platform::trayJobOption(name, w.Printer.PaperBin);
+    if (!tray.first.isEmpty()) job.options.append(tray);
     QPainter painter;
     if (!job.start(painter)) platform::raise(platform::ErrNoPrinter, job.error());
     PrintStep = 2400;
@@ -467,15 +469,6 @@ void Printing::submit(platform::PrintJob& job, QPainter& painter) {
     if (!job.finish(painter))
         platform::raise(platform::ErrNoPrinter, QStringLiteral("The printer did not accept the card: %1.").arg(job.error()));
     w.Traceit(QStringLiteral("  PrintPictureBox: job %1 handed to the printer").arg(job.jobId()));
-}
-
-platform::JobOptions Printing::trayOptions(const QString& printerName, int paperBin) const {
-    platform::JobOptions options;
-    if (trayOption) {
-        const auto option = trayOption(printerName, paperBin);
-        if (!option.first.isEmpty()) options.append(option);
-    }
-    return options;
 }
 
 void Printing::PrintImage(QPainter& painter, const QImage& picture, double& X, double& Y, double& W, double& H) {

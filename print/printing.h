@@ -68,8 +68,6 @@ public:
     std::unique_ptr<QPrinter> dc;
     // Writes the export buffer to an image file.
     std::function<void(forms::PictureBox&)> saveImage;
-    // The job option that selects a paper tray on a printer ({} for none).
-    std::function<std::pair<QByteArray, QByteArray>(const QString&, int)> trayOption;
 
 private:
     void toggleColour(const char* own, const char* other, const QString& name);
@@ -78,7 +76,6 @@ private:
     bool printPrimary(forms::PictureBox& Pic, double X, double Y, int& PrintStep);
     void printSecondary(forms::PictureBox& Pic, double X, double Y, double Height, int& PrintStep);
     void submit(platform::PrintJob& job, QPainter& painter);
-    platform::JobOptions trayOptions(const QString& printerName, int paperBin) const;
 
     MainWindow& w;
 };

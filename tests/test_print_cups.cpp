@@ -103,3 +103,37 @@ TEST_F(PrintCupsTest, PrinterGoneSinceSetUpIsToldAndTheScreenIsRestored) {
     EXPECT_TRUE(prompts.script.lastText().startsWith(QStringLiteral("Printer error 'PPB1'")));
     expectUnchanged(before);
 }
+
+TEST_F(PrintCupsTest, SecondaryMethodFeedsFromTheChosenTray) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    w.printing->mPrintAlt_Click();
+    ASSERT_EQ(w.PrintMethod, 2);
+    int tray2 = 0;
+    for (const platform::TrayInfo& t : platform::trays(QString::fromLatin1(CupsServer::TraysQueue)))
+        if (t.name == QStringLiteral("Tray 2")) tray2 = t.code;
+    ASSERT_GT(tray2, 0);
+    w.Printer.DeviceName = QString::fromLatin1(CupsServer::TraysQueue);
+    w.Printer.PaperBin = tray2;
+    w.printing->MPrint_Click();
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 0) << prompts.script.lastText().toStdString();
+    ASSERT_TRUE(cups->waitForCompletedJobs(1));
+    const QList<CupsServer::Job> jobs = cups->completedJobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].option(QStringLiteral("InputSlot")), QStringLiteral("2Tray"));
+    EXPECT_EQ(CupsServer::pjlTray(cups->output(QString::fromLatin1(CupsServer::TraysQueue))), QStringLiteral("Tray2"));
+    const QString pdf = receivedPdf(CupsServer::TraysQueue);
+    EXPECT_EQ(printtest::pdfPages(pdf), 1);
+    EXPECT_NEAR(printtest::drawnImageInches(pdf).width(), 8.0, 0.02);
+}
+
+TEST_F(PrintCupsTest, NoTrayChosenSendsNoTrayOption) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    w.printing->mPrintAlt_Click();
+    w.Printer.DeviceName = QString::fromLatin1(CupsServer::TraysQueue);
+    w.Printer.PaperBin = 0;
+    w.printing->MPrint_Click();
+    ASSERT_TRUE(cups->waitForCompletedJobs(1));
+    EXPECT_TRUE(cups->completedJobs()[0].option(QStringLiteral("InputSlot")).isEmpty());
+}
