@@ -1,6 +1,7 @@
 // The window backdrop (the tiled suit picture with the version text) and the rounded panels.
 #include "card/cardpicture.h"
 #include "support/window_fixture.h"
+#include "support/case_names.h"
 #include "test_card_fixture.h"
 
 #include <QPainter>
@@ -85,6 +86,7 @@ struct TileCase {
     double scale, top;
     int step, firstRow;
 };
+VEK_ROW_NAMES(TileCase, return "scale_" + numberName(row.scale) + "_top_" + numberName(row.top);)
 
 class TileTest : public BackdropTest, public ::testing::WithParamInterface<TileCase> {};
 
@@ -106,7 +108,8 @@ TEST_P(TileTest, ScaleAndTopRules) {
 INSTANTIATE_TEST_SUITE_P(Rows, TileTest,
                          ::testing::Values(TileCase{0, 0, 20, 0}, TileCase{12, 0, 20, 0}, TileCase{1, 0, 20, 0},
                                            TileCase{0.5, 0, 10, 0}, TileCase{0, -5, 20, 0},
-                                           TileCase{0, 1e7, 20, 0}, TileCase{0, 300, 20, 20}));
+                                           TileCase{0, 1e7, 20, 0}, TileCase{0, 300, 20, 20}),
+                         RowName());
 
 TEST_F(BackdropTest, RoundedPanelGetsItsMaskAndBorder) {
     forms::PictureBox panel(win().form);

@@ -1,6 +1,7 @@
 // The card chooser panel on the real window: its list and layout, the name check, its keys and
 // buttons, the folder label, and the card list popup (open, delete, rename).
 #include "test_files_fixture.h"
+#include "support/case_names.h"
 
 #include "files/cardfile.h"
 #include "files/cardname.h"
@@ -152,6 +153,7 @@ struct NameCase {
     const char* name;
     files::CardNameFault fault;
 };
+VEK_ROW_NAMES(NameCase, return caseName(row.name);)
 
 class ChooserNames : public ChooserTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -186,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{".", files::CardNameFault::DotName},
                       NameCase{"..", files::CardNameFault::DotName},
                       NameCase{"$$Tempcard", files::CardNameFault::Reserved},
-                      NameCase{"$$TEMPCARD", files::CardNameFault::Reserved}));
+                      NameCase{"$$TEMPCARD", files::CardNameFault::Reserved}),
+    RowName());
 
 TEST_F(ChooserTest, TheRefusedCharactersMessageReadsAsItAlwaysHas) {
     startCard();
@@ -358,6 +361,7 @@ struct RenameCase {
     const char* message; // "" when none
     const char* listedAfter;
 };
+VEK_ROW_NAMES(RenameCase, return caseName(row.test);)
 
 class Rename : public ChooserTest, public ::testing::WithParamInterface<RenameCase> {};
 

@@ -3,6 +3,7 @@
 // keys, the suit keys, the one-level undo and the text popup with its own clip.
 #include "card/textforms.h"
 #include "card/view.h"
+#include "support/case_names.h"
 #include "test_text_fixture.h"
 
 #include <QTimer>
@@ -258,7 +259,7 @@ struct StyleRow {
     Qt::Key key;
     const char* item;  // the popup item whose check mark follows
 };
-void PrintTo(const StyleRow& r, std::ostream* os) { *os << r.item; }
+VEK_ROW_NAMES(StyleRow, return caseName(row.item);)
 
 class StyleKeys : public EditorTest, public ::testing::WithParamInterface<StyleRow> {};
 
@@ -288,7 +289,8 @@ TEST_P(StyleKeys, ACtrlKeyRestylesTheWholeFieldAndEndsTheEdit) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, StyleKeys,
                          ::testing::Values(StyleRow{Qt::Key_B, "mpopBold"}, StyleRow{Qt::Key_I, "mpopItalic"},
-                                           StyleRow{Qt::Key_L, "mpopLeft"}, StyleRow{Qt::Key_G, "mpopHilite"}));
+                                           StyleRow{Qt::Key_L, "mpopLeft"}, StyleRow{Qt::Key_G, "mpopHilite"}),
+    RowName());
 
 TEST_F(EditorTest, CtrlLOnALeftFieldCentresIt) {
     field(1).setAlignment(0);

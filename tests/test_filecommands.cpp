@@ -1,6 +1,7 @@
 // New, Open, Save and Save As on the real window, the unsaved-changes question, a card that
 // cannot be written or read, the command line's card, and the one-time move into the data folder.
 #include "test_files_fixture.h"
+#include "support/case_names.h"
 
 #include "files/cardfile.h"
 #include "files/cardname.h"
@@ -189,6 +190,7 @@ struct PartnerCase {
     bool written;
     bool partnerKept;
 };
+VEK_ROW_NAMES(PartnerCase, return answerName(row.answer);)
 
 class SaveAsPartner : public FilesTest, public ::testing::WithParamInterface<PartnerCase> {};
 
@@ -221,7 +223,8 @@ TEST_P(SaveAsPartner, TheAnswerDecidesThePartnerOfTheNewCard) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, SaveAsPartner,
                          ::testing::Values(PartnerCase{vbYes, true, true}, PartnerCase{vbNo, true, false},
-                                           PartnerCase{vbCancel, false, true}));
+                                           PartnerCase{vbCancel, false, true}),
+    RowName());
 
 TEST_F(FileCommands, SaveAsWithoutPartnerAsksNoPartnerQuestion) {
     startCard();
@@ -243,6 +246,12 @@ struct OverwriteCase {
     Target target;
     int answer;
 };
+VEK_ROW_NAMES(OverwriteCase,
+              const char* target = row.target == Target::SelectedRow       ? "SelectedRow"
+                                   : row.target == Target::ListedOtherCase ? "ListedOtherCase"
+                                   : row.target == Target::UnlistedFile    ? "UnlistedFile"
+                                                                           : "NewName";
+              return std::string(target) + "_" + answerName(row.answer);)
 
 class SaveAsOverwrite : public FilesTest, public ::testing::WithParamInterface<OverwriteCase> {};
 
@@ -316,7 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
     Triggers, SaveAsOverwrite,
     ::testing::Values(OverwriteCase{Target::SelectedRow, vbNo}, OverwriteCase{Target::SelectedRow, vbYes},
                       OverwriteCase{Target::ListedOtherCase, vbNo}, OverwriteCase{Target::UnlistedFile, vbNo},
-                      OverwriteCase{Target::UnlistedFile, vbYes}, OverwriteCase{Target::NewName, vbNo}));
+                      OverwriteCase{Target::UnlistedFile, vbYes}, OverwriteCase{Target::NewName, vbNo}),
+    RowName());
 
 // The unsaved-changes question before New, Open and Exit, and what each answer does.
 enum class Leave { New, Open, Exit };
@@ -324,6 +334,8 @@ struct LeaveCase {
     Leave how;
     int answer;
 };
+VEK_ROW_NAMES(LeaveCase, const char* how = row.how == Leave::New ? "New" : row.how == Leave::Open ? "Open" : "Exit";
+              return std::string(how) + "_" + answerName(row.answer);)
 
 class UnsavedChanges : public FilesTest, public ::testing::WithParamInterface<LeaveCase> {};
 
@@ -371,7 +383,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, UnsavedChanges,
                                            LeaveCase{Leave::New, vbYes}, LeaveCase{Leave::Open, vbCancel},
                                            LeaveCase{Leave::Open, vbNo}, LeaveCase{Leave::Open, vbYes},
                                            LeaveCase{Leave::Exit, vbCancel}, LeaveCase{Leave::Exit, vbNo},
-                                           LeaveCase{Leave::Exit, vbYes}));
+                                           LeaveCase{Leave::Exit, vbYes}),
+    RowName());
 
 TEST_F(FileCommands, YesOnAnUnnamedCardWhoseSaveIsCancelledStays) {
     startCard();
@@ -447,6 +460,7 @@ struct DamageCase {
     QByteArray body;  // the data lines after the partner line
     bool traced;
 };
+VEK_ROW_NAMES(DamageCase, return caseName(row.name);)
 
 class DamagedCard : public FilesTest, public ::testing::WithParamInterface<DamageCase> {};
 

@@ -1,6 +1,7 @@
 // The fitting rule: normal font at the size code's size when the caption plus a blank fits, else the
 // narrow font stepped down by half points, never below the first step at or under half the small size.
 #include "card/fitting.h"
+#include "support/case_names.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -41,7 +42,7 @@ struct FitRow {
     double small;
     card::FitResult expected;
 };
-void PrintTo(const FitRow& r, std::ostream* os) { *os << r.name; }
+VEK_ROW_NAMES(FitRow, return caseName(row.name);)
 
 class FitTable : public ::testing::TestWithParam<FitRow> {};
 TEST_P(FitTable, ChoosesFontAndSize) {
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                {Narrow, 5.5}},
         FitRow{"bold_is_narrowed_earlier", "abc", 22, 1, true, false, 11, {Narrow, 11}},
         FitRow{"italic_is_narrowed_earlier", "abc", 22, 1, false, true, 11, {Narrow, 11}},
-        FitRow{"source_form_counts_escape_and_double_ampersand", "^c&&", 27, 1, false, false, 11, {Narrow, 11}}));
+        FitRow{"source_form_counts_escape_and_double_ampersand", "^c&&", 27, 1, false, false, 11, {Narrow, 11}}),
+    RowName());
 
 TEST(Fitting, MeasuresCaptionWithOneBlankInTheFieldsStyle) {
     struct Call {
@@ -122,7 +124,7 @@ struct TakenRow {
     card::TakenSize taken;
     card::FitResult expected;
 };
-void PrintTo(const TakenRow& r, std::ostream* os) { *os << r.name; }
+VEK_ROW_NAMES(TakenRow, return caseName(row.name);)
 
 class TakenSizeTable : public ::testing::TestWithParam<TakenRow> {};
 TEST_P(TakenSizeTable, StepsFromTheSizeTheFontTook) {
@@ -142,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A font that takes one size only: the loop still ends, the text stays too wide.
         TakenRow{"single_size_font_ends", 1, [](const QString&, double) { return 12.0; }, {Narrow, 12}},
         TakenRow{"four_decimals", 40, [](const QString&, double s) { return std::round(s * 10000) / 10000; },
-                 {Narrow, 10}}));
+                 {Narrow, 10}}),
+    RowName());
 
 TEST(Fitting, TakenSizeAppliesToTheNormalFontToo) {
     auto taken = [](const QString& font, double s) { return font == Normal ? s + 0.25 : s; };

@@ -1,6 +1,7 @@
 // The two watchers beside the main window's own event handling: the mouse wheel reaches the
 // card's wheel handler once per turn, and the highlighted menu item shows its description.
 #include "app/hooks.h"
+#include "support/case_names.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ struct LookupCase {
     const char* caption;
     const char* begins;  // "" when no description
 };
+VEK_ROW_NAMES(LookupCase, return caseName(row.caption);)
 
 class Lookup : public ::testing::TestWithParam<LookupCase> {};
 
@@ -45,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"Export Image to file as...", "Creates an Image file"},
                       LookupCase{"Show the Design Menu         Shift Ctrl  D", "Normally never needed"},
                       LookupCase{"Partner", ""} /* shorter than its key */, LookupCase{"boldface", ""} /* case counts */,
-                      LookupCase{"", ""}));
+                      LookupCase{"", ""}),
+    RowName());
 
 TEST(MenuDescriptions, ListWithoutItsSeparatorDescribesNothing) {
     EXPECT_TRUE(Hooks::lookupDescription({}, QStringLiteral("Boldface")).isEmpty());

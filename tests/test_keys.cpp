@@ -1,6 +1,7 @@
 // Keyboard navigation and the mouse wheel on the real window: the window-level keys that the
 // main window previews, the card picture's own keys, Tab and Space on the parked pointer.
 #include "test_view_fixture.h"
+#include "support/case_names.h"
 
 #include "app/help.h"
 #include "card/marks.h"
@@ -89,15 +90,6 @@ protected:
         box.setCursorPosition(3);
         return box;
     }
-    // Whether the mark-focus procedures park the pointer yet.
-    bool tabToMarkWorks() {
-        win().focus.MouseFollow = false;
-        win().marks->TabToMark(1001);
-        const bool works = win().focus.MouseFollow && win().focus.FocusId == 1001;
-        win().focus.MouseFollow = false;
-        return works;
-    }
-
     KeyCounter atCard;
 };
 
@@ -111,6 +103,7 @@ struct KeyCase {
     std::function<QPoint(const Geo&)> expected;
     bool reachesCard;  // the key goes on to the card picture
 };
+VEK_ROW_NAMES(KeyCase, return caseName(row.name);)
 
 class KeyTable : public KeysTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -189,6 +182,7 @@ struct EditorCase {
     bool reachesBox;    // the edit box gets it (caret keys)
     bool movesCard;
 };
+VEK_ROW_NAMES(EditorCase, return caseName(row.name);)
 
 class EditorOpen : public KeysTest, public ::testing::WithParamInterface<EditorCase> {};
 
@@ -273,6 +267,7 @@ struct SpaceCase {
     QPoint offset;  // pointer from the target, pixels
     bool toggles;
 };
+VEK_ROW_NAMES(SpaceCase, return caseName(row.name);)
 
 class SpaceRule : public KeysTest, public ::testing::WithParamInterface<SpaceCase> {};
 
@@ -298,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, SpaceRule,
                                            SpaceCase{"4 px off both ways", QPoint(4, -4), true},
                                            SpaceCase{"5 px right", QPoint(5, 0), false},
                                            SpaceCase{"5 px up", QPoint(0, -5), false},
-                                           SpaceCase{"far", QPoint(-40, 70), false}));
+                                           SpaceCase{"far", QPoint(-40, 70), false}),
+    RowName());
 
 TEST_F(KeysTest, SpaceDoesNothingWhileNotParked) {
     forms::Label& mark = (*win().ui->AMark)(2);
@@ -319,13 +315,13 @@ struct TabCase {
     QPoint offset;   // pointer from the target
     int goesTo;      // 0: nothing happens
 };
+VEK_ROW_NAMES(TabCase, return caseName(row.name);)
 
 class TabRule : public KeysTest, public ::testing::WithParamInterface<TabCase> {};
 
 TEST_P(TabRule, FollowsTheTabSequence) {
     const TabCase& c = GetParam();
     MainWindow& w = win();
-    if (c.goesTo >= 1000 && !tabToMarkWorks()) GTEST_SKIP() << "TabToMark does not park the pointer yet";
     tabSequence();
     park(c.from, QPoint(300, 300));
     platform::setCursorPos(QPoint(300, 300) + c.offset);

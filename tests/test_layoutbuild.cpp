@@ -2,6 +2,7 @@
 // 15, 12 and 13 twips per pixel, the template installed for a missing layout, the font-change
 // question, the glyph metrics, the layout writer and the checkpoint.
 #include "app/layoutbuild.h"
+#include "support/case_names.h"
 #include "app/layoutfile.h"
 #include "app/help.h"
 #include "app/settings.h"
@@ -212,7 +213,8 @@ TEST_P(OtherDensity, LayoutOf15IsCorrectedAndTheQuestionIsAskedOncePerRun) {
     EXPECT_NEAR(mark(1).Left(), left1, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, OtherDensity, ::testing::Values(12, 13));
+INSTANTIATE_TEST_SUITE_P(Densities, OtherDensity, ::testing::Values(12, 13),
+    [](const ::testing::TestParamInfo<int>& i) { return "tpp_" + std::to_string(i.param); });
 
 TEST_F(LayoutBuildTest, FontChangeAnsweredYesKeepsTheLayoutAsBackupAndEnds) {
     const QByteArray layout = fixture(QStringLiteral("small-15.ini"));
@@ -259,7 +261,8 @@ TEST_P(TemplateInstall, MissingLayoutComesFromTheTemplateOfTheDensityAndMakesAFi
     EXPECT_TRUE(win().help->showing());
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, TemplateInstall, ::testing::Values(12, 13, 15));
+INSTANTIATE_TEST_SUITE_P(Densities, TemplateInstall, ::testing::Values(12, 13, 15),
+    [](const ::testing::TestParamInfo<int>& i) { return "tpp_" + std::to_string(i.param); });
 
 TEST_F(LayoutBuildTest, MissingTemplateGivesItsMessageAndEnds) {
     QDir(home.program()).removeRecursively();
@@ -280,10 +283,12 @@ TEST_F(LayoutBuildTest, MissingTemplateGivesItsMessageAndEnds) {
 }
 
 struct BadLayoutCase {
+    const char* name;
     const char* from;
     const char* to;
     int step;
 };
+VEK_ROW_NAMES(BadLayoutCase, return caseName(row.name);)
 
 class BadLayout : public LayoutBuildTest, public ::testing::WithParamInterface<BadLayoutCase> {};
 
@@ -305,14 +310,15 @@ TEST_P(BadLayout, NamesTheLayoutFileAndTheStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadLayout,
-    ::testing::Values(BadLayoutCase{"\r\n15,28800\r\n", "\r\nfifteen,28800\r\n", 1500},
-                      BadLayoutCase{"2,20,3,25,", "2,x,3,25,", 1515},
-                      BadLayoutCase{"\r\n5\r\n", "\r\nfive\r\n", 1900},
-                      BadLayoutCase{"1,100,100,20,28,1,1,252,0", "1,100,abc,20,28,1,1,252,0", 2000},
-                      BadLayoutCase{"1,100,100,20,28,1,1,252,0", "9,100,100,20,28,1,1,252,0", 2000},
-                      BadLayoutCase{"\r\n4\r\n", "\r\n-\r\n", 2100},
-                      BadLayoutCase{"4,400,340,150,20,3,1,0", "7,400,340,150,20,3,1,0", 2200},
-                      BadLayoutCase{"\r\n2,4\r\n", "\r\n2000,4\r\n", 2300}));
+    ::testing::Values(BadLayoutCase{"screen_twips_not_a_number", "\r\n15,28800\r\n", "\r\nfifteen,28800\r\n", 1500},
+                      BadLayoutCase{"character_offset_not_a_number", "2,20,3,25,", "2,x,3,25,", 1515},
+                      BadLayoutCase{"mark_count_not_a_number", "\r\n5\r\n", "\r\nfive\r\n", 1900},
+                      BadLayoutCase{"mark_top_not_a_number", "1,100,100,20,28,1,1,252,0", "1,100,abc,20,28,1,1,252,0", 2000},
+                      BadLayoutCase{"mark_number_beyond_the_count", "1,100,100,20,28,1,1,252,0", "9,100,100,20,28,1,1,252,0", 2000},
+                      BadLayoutCase{"text_count_not_a_number", "\r\n4\r\n", "\r\n-\r\n", 2100},
+                      BadLayoutCase{"text_number_beyond_the_count", "4,400,340,150,20,3,1,0", "7,400,340,150,20,3,1,0", 2200},
+                      BadLayoutCase{"tab_entry_beyond_the_table", "\r\n2,4\r\n", "\r\n2000,4\r\n", 2300}),
+    RowName());
 
 TEST_F(LayoutBuildTest, RecordsOutOfPlaceArePassedOver) {
     QByteArray layout = fixture(QStringLiteral("small-15.ini"));
@@ -545,7 +551,6 @@ TEST_F(LayoutBuildTest, NewerTemplateCancelChangesNothing) {
 
 TEST_F(LayoutBuildTest, TheFullCardTemplatePlacesEveryField) {
     const QString templ = QStringLiteral(VEK_SOURCE_DIR "/resources/Definitions.Ini.15");
-    if (!QFile::exists(templ)) GTEST_SKIP() << "the full card's template is not there yet";
     QFile f(templ);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();

@@ -1,6 +1,7 @@
 // The layout definition file: what the writer writes the reader reads back, the exact text of a
 // written file, comment skipping and its version rules, bad files, px and the template choice.
 #include "app/layoutfile.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -177,6 +178,7 @@ struct VersionCase {
     const char* versionLine;  // nullptr: none
     bool nineItems;
 };
+VEK_ROW_NAMES(VersionCase, return row.versionLine ? caseName(row.versionLine) : std::string("no_version_line");)
 
 class MarkRecordVersion : public ::testing::TestWithParam<VersionCase> {};
 
@@ -199,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, MarkRecordVersion,
                                            VersionCase{"' Program version: 1.0.99", true},
                                            VersionCase{"' Program version: 1.1.2900", true},
                                            VersionCase{"' program version: 1.1.2900", false},
-                                           VersionCase{"' Program version:   1.0.2  ", true}));
+                                           VersionCase{"' Program version:   1.0.2  ", true}),
+    RowName());
 
 struct SkipCase {
     const char* text;
@@ -207,6 +210,7 @@ struct SkipCase {
     const char* version;  // FileVersion afterwards; it starts as "start"
     const char* nextLine;
 };
+VEK_ROW_NAMES(SkipCase, return caseName(row.text);)
 
 class SkipCommentRules : public ::testing::TestWithParam<SkipCase> {};
 
@@ -232,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SkipCase{"' Program version: 1\r\n' Program version: 2\r\n", true, "2", ""},
                       SkipCase{"7,\"Program version:  2.0 \"\r\n", false, "2.0 \"", "7,\"Program version:  2.0 \""},
                       SkipCase{"'Program version:1.1(x)\n9", false, "1.1(x)", "9"},
-                      SkipCase{"' no data", true, "start", ""}));
+                      SkipCase{"' no data", true, "start", ""}),
+    RowName());
 
 TEST(SkipComment, AtTheEndAlreadyLeavesTheVersion) {
     TextReader in = TextReader::fromBytes("' Program version: 1\r\n");
@@ -249,6 +254,7 @@ struct BadCase {
     int step;
     int error;
 };
+VEK_ROW_NAMES(BadCase, return caseName(row.name);)
 
 // The start of a valid file up to and including the mark count line.
 QByteArray head(const char* markCount) {
@@ -361,6 +367,7 @@ struct PxCase {
     double twips, tpp;
     float pixels;
 };
+VEK_ROW_NAMES(PxCase, return numberName(row.twips) + "_twips_at_" + numberName(row.tpp);)
 
 class PxRule : public ::testing::TestWithParam<PxCase> {};
 
@@ -371,12 +378,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, PxRule,
                                            PxCase{-8, 15, -1}, PxCase{-7.5, 15, 0}, PxCase{0, 15, 0},
                                            PxCase{4770, 15, 318}, PxCase{6, 12, 1}, PxCase{5.9, 12, 0},
                                            PxCase{-6.1, 12, -1}, PxCase{6.5, 13, 1}, PxCase{6.4, 13, 0},
-                                           PxCase{100, 0, 0}, PxCase{100, -15, 0}));
+                                           PxCase{100, 0, 0}, PxCase{100, -15, 0}),
+    RowName());
 
 struct TemplateCase {
     int tpp;
     int number;
 };
+VEK_ROW_NAMES(TemplateCase, return "tpp_" + std::to_string(row.tpp);)
 
 class TemplateChoice : public ::testing::TestWithParam<TemplateCase> {};
 
@@ -388,13 +397,15 @@ TEST_P(TemplateChoice, ByTwipsPerPixel) {
 INSTANTIATE_TEST_SUITE_P(Cases, TemplateChoice,
                          ::testing::Values(TemplateCase{0, 12}, TemplateCase{10, 12}, TemplateCase{12, 12},
                                            TemplateCase{13, 13}, TemplateCase{14, 15}, TemplateCase{15, 15},
-                                           TemplateCase{20, 15}));
+                                           TemplateCase{20, 15}),
+    RowName());
 
 struct UpdateCase {
     const char* layout;
     const char* shipped;
     bool newer;
 };
+VEK_ROW_NAMES(UpdateCase, return caseName(row.layout) + "_then_" + caseName(row.shipped);)
 
 class TemplateUpdate : public ::testing::TestWithParam<UpdateCase> {};
 
@@ -411,7 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UpdateCase{"' Program version: 1.0\r\n", "15,19200\r\n", false},
                       UpdateCase{"' Program version: 1.0\n", "' Program version: 2.0\r\n", false},
                       UpdateCase{"' Program version: 1.0\r\n", "' Program version: 2.0\n", false},
-                      UpdateCase{"' Program version: \r\n", "' Program version: 2.0\r\n", false}));
+                      UpdateCase{"' Program version: \r\n", "' Program version: 2.0\r\n", false}),
+    RowName());
 
 TEST(TemplateUpdate, VersionKeys) {
     EXPECT_EQ(layoutVersionKey("' Program version: 1.1.29(00)\r\n"), QStringLiteral("1.1"));

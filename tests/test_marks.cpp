@@ -1,6 +1,7 @@
 // Ticking and unticking marks with the mouse, dragging the card, the focus the clicks leave for
 // the keyboard, and the marks' design-mode drag, read-out, popup and tab recording.
 #include "app/tracelog.h"
+#include "support/case_names.h"
 #include "card/marks.h"
 #include "files/cardfiles.h"
 #include "support/window_fixture.h"
@@ -40,6 +41,7 @@ struct HitCase {
     int hit;
     const char* why;
 };
+VEK_ROW_NAMES(HitCase, return caseName(row.why);)
 
 class HitTest : public MarksTest, public ::testing::WithParamInterface<HitCase> {};
 
@@ -60,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HitCase{110, 115, 0, "five pixels above the bottom"},
                       HitCase{112, 112, 1, "inside two overlapping marks: the lower number"},
                       HitCase{122, 122, 2, "inside mark 2 only"},
-                      HitCase{205, 105, 0, "the middle of a ten-pixel mark: no point is far enough inside"}));
+                      HitCase{205, 105, 0, "the middle of a ten-pixel mark: no point is far enough inside"}),
+    RowName());
 
 TEST_F(MarksTest, ClickTicksAndSecondClickUnticks) {
     const QPoint p = inside(marks()[0], 8, 10);

@@ -1,6 +1,7 @@
 // The players' names dialogs: Options > My Name and Partner's Name split the answer into a name and
 // a member number, store them and recompose the names line.
 #include "test_text_fixture.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct SplitRow {
     const char* name;
     const char* number;
 };
-void PrintTo(const SplitRow& r, std::ostream* os) { *os << '"' << r.answer << '"'; }
+VEK_ROW_NAMES(SplitRow, return caseName(row.answer);)
 
 class PartnerAnswers : public NamesDialogTest, public ::testing::WithParamInterface<SplitRow> {};
 
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, PartnerAnswers,
                                            SplitRow{"12345", "12345", ""},
                                            SplitRow{"  Joe Smith 12345  ", "Joe Smith", "12345"},
                                            SplitRow{"Joe   Smith", "Joe Smith", ""},
-                                           SplitRow{"Joe   12345", "Joe", "12345"}));
+                                           SplitRow{"Joe   12345", "Joe", "12345"}),
+    RowName());
 
 TEST_F(NamesDialogTest, PartnerBoxAsksWithItsPromptTitleAndDefault) {
     win().doc.PartnerName = QStringLiteral("Ann");

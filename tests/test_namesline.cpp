@@ -1,5 +1,6 @@
 // The players' names line and the names dialogs' split of an answer into name and member number.
 #include "card/namesline.h"
+#include "support/case_names.h"
 #include "card/textforms.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ struct LineRow {
     const char* cardName;
     const char* expected;
 };
-void PrintTo(const LineRow& r, std::ostream* os) { *os << r.name; }
+VEK_ROW_NAMES(LineRow, return caseName(row.name);)
 
 class NamesLineTable : public ::testing::TestWithParam<LineRow> {};
 TEST_P(NamesLineTable, ComposesTheLine) {
@@ -82,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineRow{"unforced_empty_nobody_unnamed", false, "", "", "", "", "", "", ""},
         // The line is a caption in source form: an "&" in a name or card name is doubled.
         LineRow{"ampersand_in_name", true, "", "A&B", "", "C", "", "", "A&&B && C"},
-        LineRow{"ampersand_in_card_name", false, "", "", "", "", "", "R&D", "R&&D"}));
+        LineRow{"ampersand_in_card_name", false, "", "", "", "", "", "R&D", "R&&D"}),
+    RowName());
 
 TEST(NamesLine, JoinerShowsAsOneAmpersandAndSavesAsOne) {
     const QString line = card::composeNamesLine({"Ann", "", "Bob", "", "", "", true});
@@ -96,7 +98,7 @@ struct SplitRow {
     const char* answer;
     card::NameEntry expected;
 };
-void PrintTo(const SplitRow& r, std::ostream* os) { *os << '"' << r.answer << '"'; }
+VEK_ROW_NAMES(SplitRow, return caseName(row.answer);)
 
 using Action = card::NameEntry::Action;
 
@@ -127,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitRow{" ", {Action::Delete, "", ""}},
         SplitRow{"  ", {Action::Keep, "", ""}},
         SplitRow{"     ", {Action::Keep, "", ""}},
-        SplitRow{"", {Action::Keep, "", ""}}));
+        SplitRow{"", {Action::Keep, "", ""}}),
+    RowName());
 
 TEST(NamesLine, DefaultAnswerSplitsBackIntoTheSameValues) {
     struct Row {

@@ -2,6 +2,7 @@
 #include "platform/wait.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,19 @@ struct Guard {
     QTimer timer;
     bool fired = false;
 };
+
+// A pause lasts at least its time and ends well before a generous bound (the machine may be busy,
+// so the upper bound is loose; it catches a pause that waits for something else than its timer).
+constexpr qint64 kGenerousMs = 5000;
+
+TEST(Wait, LastsItsTimeAndNoLonger) {
+    QElapsedTimer clock;
+    clock.start();
+    Wait(100);
+    const qint64 took = clock.elapsed();
+    EXPECT_GE(took, 99);  // the millisecond clock may round the last one away
+    EXPECT_LT(took, 100 + kGenerousMs);
+}
 
 TEST(Wait, ProcessesEventsWhilePausing) {
     bool ran = false;
@@ -43,7 +57,14 @@ TEST(Wait, ZeroReturnsAfterOnePass) {
     QTimer::singleShot(0, [&] { ran = true; });
     Wait(0);
     EXPECT_TRUE(ran);
-    Wait(-5);  // treated as 0
+    // A negative pause is one of 0: it processes what is pending and returns at once.
+    bool ranAgain = false;
+    QTimer::singleShot(0, [&] { ranAgain = true; });
+    QElapsedTimer clock;
+    clock.start();
+    Wait(-5);
+    EXPECT_TRUE(ranAgain);
+    EXPECT_LT(clock.elapsed(), kGenerousMs);
 }
 
 TEST(Wait, ZeroInsideAPauseEndsIt) {
@@ -53,19 +74,32 @@ TEST(Wait, ZeroInsideAPauseEndsIt) {
     EXPECT_FALSE(guard.fired);
 }
 
-TEST(Wait, PausesInSequence) {
-    for (int i = 0; i < 3; ++i)
-        Wait(20);
-    SUCCEED();
+TEST(Wait, PausesInSequenceEachTakeTheirTime) {
+    // The timer fired by the first pause must not end the next ones early.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i) Wait(40);
+    const qint64 took = clock.elapsed();
+    EXPECT_GE(took, 3 * 40 - 1);
+    EXPECT_LT(took, 3 * 40 + kGenerousMs);
 }
 
 // A pause that starts after the application was told to quit still ends.
 TEST(WaitAfterQuit, EndsOnTime) {
-    QTimer::singleShot(0, [] {
+    bool ran = false;
+    qint64 took = -1;
+    QTimer::singleShot(0, [&] {
         QCoreApplication::exit(0);
+        QElapsedTimer clock;
+        clock.start();
         platform::Wait(50);
+        took = clock.elapsed();
+        ran = true;
         QCoreApplication::exit(0);
     });
     QCoreApplication::exec();
-    SUCCEED();
+    ASSERT_TRUE(ran);
+    // Neither cut short by the quit nor kept waiting by it.
+    EXPECT_GE(took, 49);
+    EXPECT_LT(took, 50 + kGenerousMs);
 }

@@ -1,13 +1,13 @@
 // Screen set-up: the card's scale, the pens, the window's place and size, the font sizes read back
 // from the fonts, and the font tests.
 #include "app/screensetup.h"
+#include "support/case_names.h"
 #include "app/settings.h"
 #include "forms/font.h"
 #include "support/window_fixture.h"
 #include "support/fixtures.h"
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -34,6 +34,7 @@ struct ScaleCase {
     int tpp;
     int zoom;
 };
+VEK_ROW_NAMES(ScaleCase, return "tpp_" + std::to_string(row.tpp) + "_zoom_" + std::to_string(row.zoom);)
 
 class ScaleAndSizes : public ScreenSetupTest, public ::testing::WithParamInterface<ScaleCase> {};
 
@@ -62,12 +63,16 @@ TEST_P(ScaleAndSizes, FollowTheCardPictureAndTheFonts) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScaleAndSizes,
                          ::testing::Values(ScaleCase{15, 1}, ScaleCase{15, 4}, ScaleCase{15, 11}, ScaleCase{12, 5},
-                                           ScaleCase{13, 8}));
+                                           ScaleCase{13, 8}),
+    RowName());
 
 struct TextOptionCase {
     std::vector<const char*> checked;
     double points;
 };
+VEK_ROW_NAMES(TextOptionCase, std::string n;
+              for (const char* item : row.checked) n += (n.empty() ? "" : "_") + caseName(item);
+              return n.empty() ? std::string("none_checked") : n;)
 
 class TextOption : public ScreenSetupTest, public ::testing::WithParamInterface<TextOptionCase> {};
 
@@ -88,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextOption,
                                            TextOptionCase{{"mLargerTextFont"}, 12.5},
                                            TextOptionCase{{"mBigTextFont"}, 14},
                                            TextOptionCase{{"mBigTextFont", "mLargerTextFont"}, 12.5},
-                                           TextOptionCase{{"mBigTextFont", "mSmallerTextFont"}, 9.5}));
+                                           TextOptionCase{{"mBigTextFont", "mSmallerTextFont"}, 9.5}),
+    RowName());
 
 TEST(FontTest, OnlyALineTallerThanFivePercentOfTheCardFails) {
     EXPECT_FALSE(ScreenSetup::tooTall(50, 1000));
@@ -103,6 +109,7 @@ struct PlacementCase {
     double left, top;   // window, twips (top -1: kept)
     double width, height;
 };
+VEK_ROW_NAMES(PlacementCase, return caseName(row.name);)
 
 class Placement : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -183,8 +190,7 @@ TEST_F(ScreenSetupTest, NarrowFontProbeFallsBackOnTheMeasuringBoxOnly) {
     runSetup();
     EXPECT_EQ(m.ui->Testtext->font().Name, QStringLiteral("DejaVu Sans"));
     // Neither: the normal text font, and the setting keeps its (missing) name.
-    m.fonts.AltNarrowfont = QStringLiteral("Tahoma");
-    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) GTEST_SKIP() << "Tahoma is installed";
+    m.fonts.AltNarrowfont = QStringLiteral("No Such Alternative Font");
     runSetup();
     EXPECT_EQ(m.ui->Testtext->font().Name, QStringLiteral("Arial"));
     EXPECT_EQ(m.fonts.Narrowfont, QStringLiteral("No Such Narrow Font"));

@@ -1,6 +1,7 @@
 // The settings file: the exact text written, what reads back, the reader's number and key rules,
 // and the errors that end start-up with their step.
 #include "app/settingsfile.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -227,6 +228,7 @@ struct NumberCase {
     double value;
     long n;
 };
+VEK_ROW_NAMES(NumberCase, return caseName(row.text);)
 
 class NumberRules : public ::testing::TestWithParam<NumberCase> {};
 
@@ -247,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"&hff", 255, 255}, NumberCase{"&HFFFF", -1, -1}, NumberCase{"&H10000", 65536, 65536},
                       NumberCase{"&HFFFFFFFF", -1, -1}, NumberCase{"&O17", 15, 15}, NumberCase{"&O8", 0, 0},
                       NumberCase{"&X1", 0, 0}, NumberCase{"2147483647", 2147483647, 2147483647},
-                      NumberCase{"-2147483648", -2147483648.0, -2147483647L - 1}));
+                      NumberCase{"-2147483648", -2147483648.0, -2147483647L - 1}),
+    RowName());
 
 TEST(NumberRules, BeyondRangeRaisesOverflow) {
     for (const char* text : {"2147483648", "-2147483649", "2147483647.5", "1e400", "&H100000000"}) {
@@ -265,6 +268,7 @@ struct ReadCase {
     const char* text;
     std::function<void(Settings&)> expect;  // applied to a default Settings: what the file changes
 };
+VEK_ROW_NAMES(ReadCase, return caseName(row.name);)
 
 class ReaderRules : public ::testing::TestWithParam<ReadCase> {};
 
@@ -345,6 +349,7 @@ struct SchemeCase {
     long scheme;
     int index;
 };
+VEK_ROW_NAMES(SchemeCase, return caseName(row.value);)
 
 class ColorSchemeRule : public ::testing::TestWithParam<SchemeCase> {};
 
@@ -360,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColorSchemeRule,
                          ::testing::Values(SchemeCase{"0", 0, 0}, SchemeCase{"1", 1, 1}, SchemeCase{"255", 255, 1},
                                            SchemeCase{"16777215", 16777215, 1}, SchemeCase{"16777216", 0, 0},
                                            SchemeCase{"-1", 0, 0}, SchemeCase{"0.4", 0, 0}, SchemeCase{"1.6", 2, 1},
-                                           SchemeCase{"-5  'old", 0, 0}));
+                                           SchemeCase{"-5  'old", 0, 0}),
+    RowName());
 
 TEST(ColorSchemeRule, ItemUnderTheUsersLocale) {
     SettingsReadContext c = context();
@@ -385,6 +391,7 @@ struct ErrorCase {
     const char* text;
     int number;
 };
+VEK_ROW_NAMES(ErrorCase, return caseName(row.text);)
 
 class ReaderErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -405,7 +412,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderErrors,
                                            ErrorCase{"ColorScheme='1\r\n", platform::ErrTypeMismatch},
                                            ErrorCase{"Mono=99999999999\r\n", platform::ErrOverflow},
                                            ErrorCase{"Zoom=1e400\r\n", platform::ErrOverflow},
-                                           ErrorCase{"PrintAlt=1\r\nPaperBin=40000\r\n", platform::ErrOverflow}));
+                                           ErrorCase{"PrintAlt=1\r\nPaperBin=40000\r\n", platform::ErrOverflow}),
+    RowName());
 
 TEST(SettingsFile, StepsWithAndWithoutAFile) {
     QTemporaryDir dir;

@@ -148,7 +148,7 @@ TEST_F(SettingsGlueTest, AFailedWriteIsTracedAndTheProgramGoesOn) {
 
 TEST_F(SettingsGlueTest, AlternatePrintMethodSelectsTheNamedPrinter) {
     const QString pdf = platform::builtinPrinterName();
-    if (!platform::printerNames().contains(pdf)) GTEST_SKIP() << "no built-in printer";
+    ASSERT_TRUE(platform::printerNames().contains(pdf));
     startWith("PrintAlt=1\r\nPrinter=" + pdf.toUtf8() + "\r\nPaperBin=7\r\n");
     ASSERT_FALSE(ended);
     MainWindow& m = win();

@@ -1,5 +1,6 @@
 // Start-up, shut-down, the version text and the command-line rule of the main window.
 #include "app/frame.h"
+#include "support/case_names.h"
 #include "app/hooks.h"
 #include "app/tracelog.h"
 #include "files/cardfiles.h"
@@ -22,6 +23,7 @@ struct CommandLineCase {
     const char* line;
     const char* name;
 };
+VEK_ROW_NAMES(CommandLineCase, return caseName(row.line);)
 
 class CommandLineName : public ::testing::TestWithParam<CommandLineCase> {};
 
@@ -34,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CommandLineCase{"Club", "Club"}, CommandLineCase{"C:\\Cards\\Club.vek", "Club"},
                       CommandLineCase{"\"C:\\Cards\\Club.vek\"", "Club"}, CommandLineCase{"/home/a/cards/Club.vek", "Club"},
                       CommandLineCase{"my.card.vek", "my"}, CommandLineCase{"../../etc/passwd", "passwd"},
-                      CommandLineCase{"..", ""}, CommandLineCase{"/tmp/", ""}, CommandLineCase{"C:\\x/y\\Ev.vek", "Ev"}));
+                      CommandLineCase{"..", ""}, CommandLineCase{"/tmp/", ""}, CommandLineCase{"C:\\x/y\\Ev.vek", "Ev"}),
+    RowName());
 
 class StartupTest : public WindowTest {};
 

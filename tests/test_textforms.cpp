@@ -1,6 +1,7 @@
 // Text forms of a field: plain <-> source (ampersands), source -> display caption with suit escapes,
 // and where the suit symbols are laid over the caption.
 #include "card/textforms.h"
+#include "support/case_names.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ struct AmpRow {
     const char* in;
     const char* expected;
 };
-void PrintTo(const AmpRow& r, std::ostream* os) { *os << '"' << r.in << "\" -> \"" << r.expected << '"'; }
+VEK_ROW_NAMES(AmpRow, return caseName(row.in);)
 
 class AmpAddTable : public ::testing::TestWithParam<AmpRow> {};
 TEST_P(AmpAddTable, DoublesEveryAmpersandNotInAPair) {
@@ -30,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, AmpAddTable,
                                            AmpRow{"&", "&&"}, AmpRow{"&&", "&&"}, AmpRow{"&&&", "&&&&"},
                                            AmpRow{"&&&&", "&&&&"}, AmpRow{"&&&&&", "&&&&&&"},
                                            AmpRow{"&x&", "&&x&&"}, AmpRow{"a&b&&c&&&d", "a&&b&&c&&&&d"},
-                                           AmpRow{"R&D ^h", "R&&D ^h"}));
+                                           AmpRow{"R&D ^h", "R&&D ^h"}),
+    RowName());
 
 class AmpRemTable : public ::testing::TestWithParam<AmpRow> {};
 TEST_P(AmpRemTable, CollapsesEveryRunToOne) {
@@ -40,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, AmpRemTable,
                          ::testing::Values(AmpRow{"", ""}, AmpRow{"abc", "abc"}, AmpRow{"A&&B", "A&B"},
                                            AmpRow{"&", "&"}, AmpRow{"A&B", "A&B"}, AmpRow{"&&&", "&"},
                                            AmpRow{"&&&&", "&"}, AmpRow{"a&&b&&&c&d", "a&b&c&d"},
-                                           AmpRow{"&&x&&", "&x&"}));
+                                           AmpRow{"&&x&&", "&x&"}),
+    RowName());
 
 TEST(TextForms, AmpersandRoundTripsThroughSourceDisplayAndFile) {
     // Typed A&B: kept as A&&B, shown as A&B, saved as A&B.
@@ -77,7 +80,7 @@ struct DisplayRow {
     QString caption;
     std::vector<Esc> escapes;
 };
-void PrintTo(const DisplayRow& r, std::ostream* os) { *os << '"' << r.source << '"'; }
+VEK_ROW_NAMES(DisplayRow, return caseName(row.source);)
 
 class DisplayTable : public ::testing::TestWithParam<DisplayRow> {};
 TEST_P(DisplayTable, BlanksEveryCaretWithTheNextCharacter) {
@@ -105,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayRow{"ab^", "ab" + B3, {{2, std::nullopt}}},  // a caret at the end
         DisplayRow{"^^c", B3 + "c", {{0, std::nullopt}}},   // the second caret is taken by the first
         DisplayRow{"A&&B^s", "A&&B" + B3, {{4, Suit::Spade}}},
-        DisplayRow{"^x^s", B3 + B3, {{0, std::nullopt}, {3, Suit::Spade}}}));
+        DisplayRow{"^x^s", B3 + B3, {{0, std::nullopt}, {3, Suit::Spade}}}),
+    RowName());
 
 TEST(TextForms, EscapeLetterIsLowerCased) {
     const card::DisplayForm form = card::displayForm("^H^3^");
@@ -157,7 +161,7 @@ struct PlaceRow {
     bool centred;
     std::vector<Placed> expected;
 };
-void PrintTo(const PlaceRow& r, std::ostream* os) { *os << r.name; }
+VEK_ROW_NAMES(PlaceRow, return caseName(row.name);)
 
 class PlaceTable : public ::testing::TestWithParam<PlaceRow> {};
 TEST_P(PlaceTable, SymbolSitsOverItsBlanks) {
@@ -186,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceRow{"literal_ampersand_measured_as_shown", "A&&B^s", 100, true, {{Suit::Spade, 4, 57.5, 20}}},
         PlaceRow{"ampersand_after_the_escape", "^h&&", 100, false, {{Suit::Heart, 0, 0, 20}}},
         // A caption wider than its field gets a negative margin, as the label centres it.
-        PlaceRow{"caption_wider_than_field", "1^c 2^h", 40, true, {{Suit::Club, 1, 0, 20}, {Suit::Heart, 6, 35, 20}}}));
+        PlaceRow{"caption_wider_than_field", "1^c 2^h", 40, true, {{Suit::Club, 1, 0, 20}, {Suit::Heart, 6, 35, 20}}}),
+    RowName());
 
 TEST(TextForms, PlacementMeasuresPrefixWholeCaptionAndEscape) {
     QStringList measured;

@@ -1,6 +1,7 @@
 // Suit symbols over the display caption, fitting a field's caption into its label and composing the
 // players' names line, on the real window's text fields.
 #include "card/palette.h"
+#include "support/case_names.h"
 #include "card/textforms.h"
 #include "platform/errors.h"
 #include "test_text_fixture.h"
@@ -60,7 +61,7 @@ struct SymRow {
     const char* caption;  // with '~' for each non-breaking blank
     const char* suits;    // the symbols' characters: c d h s
 };
-void PrintTo(const SymRow& r, std::ostream* os) { *os << r.source; }
+VEK_ROW_NAMES(SymRow, return caseName(row.source);)
 
 class SetSymRows : public SetSymTest, public ::testing::WithParamInterface<SymRow> {};
 
@@ -82,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, SetSymRows,
                                            SymRow{"x^", "x~~~", ""},             // a caret at the end
                                            SymRow{"4^S!", "4~~~!", "s"},
                                            SymRow{"A&&B ^d", "A&&B ~~~", "d"},   // a literal ampersand
-                                           SymRow{"plain", "plain", ""}));
+                                           SymRow{"plain", "plain", ""}),
+    RowName());
 
 TEST_F(SetSymTest, SymbolAfterAnAmpersandStaysOnItsBlanks) {
     render(1, QStringLiteral("A&&B ^s"));
@@ -231,9 +233,8 @@ struct NamesRow {
     const char* expected;
     bool modified;
 };
-void PrintTo(const NamesRow& r, std::ostream* os) {
-    *os << (r.force ? "forced" : "unforced") << ", line '" << r.line << "' -> '" << r.expected << "'";
-}
+VEK_ROW_NAMES(NamesRow, return std::string(row.force ? "forced" : "unforced") + "_line_" + caseName(row.line) +
+                                  "_gives_" + caseName(row.expected);)
 
 class SetNamesRows : public TextWindowTest, public ::testing::WithParamInterface<NamesRow> {
 protected:
@@ -272,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NamesRow{false, "", "", "", "", "", "Club", "Club", true},
                       NamesRow{false, "", "", "12345", "", "", "", "", false},      // a number alone is no part
                       NamesRow{true, "", "  Joe  ", "", "", "", "", "Joe", true},   // blanks at the ends go
-                      NamesRow{true, "", "R&D", "", "", "", "", "R&&D", true}));    // shown as typed
+                      NamesRow{true, "", "R&D", "", "", "", "", "R&&D", true}),  // shown as typed
+    RowName());
 
 TEST_F(TextWindowTest, SetNamesDoesNothingWithoutANamesField) {
     startText();

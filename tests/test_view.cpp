@@ -1,5 +1,6 @@
 // The view: zoom and fit, the rebuild that carries the card across, and the text options.
 #include "test_view_fixture.h"
+#include "support/case_names.h"
 
 #include "app/frame.h"
 
@@ -18,6 +19,7 @@ struct LeaveFitCase {
     int stepUpFrom;    // the level zoom in steps up from
     int stepDownFrom;  // the level zoom out steps down from
 };
+VEK_ROW_NAMES(LeaveFitCase, return "fit_" + numberName(row.fit);)
 
 class LeavingFit : public ::testing::TestWithParam<LeaveFitCase> {};
 
@@ -34,13 +36,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, LeavingFit,
                          ::testing::Values(LeaveFitCase{0.55, 5, 6}, LeaveFitCase{0.5, 4, 6},
                                            LeaveFitCase{0.95, 10, 11}, LeaveFitCase{0.21, 1, 2},
                                            // outside the table the level in use stays to step from
-                                           LeaveFitCase{0.1, 4, 1}, LeaveFitCase{1.2, 11, 4}));
+                                           LeaveFitCase{0.1, 4, 1}, LeaveFitCase{1.2, 11, 4}),
+    RowName());
 
 struct TaskBarCase {
     const char* name;
     QRect available;
     QRect expected;  // relative to the screen
 };
+VEK_ROW_NAMES(TaskBarCase, return caseName(row.name);)
 
 class TaskBar : public ::testing::TestWithParam<TaskBarCase> {};
 
@@ -55,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TaskBarCase{"top", QRect(0, 30, 1920, 1050), QRect(0, 0, 1920, 30)},
                       TaskBarCase{"left", QRect(60, 0, 1860, 1080), QRect(0, 0, 60, 1080)},
                       TaskBarCase{"right", QRect(0, 0, 1860, 1080), QRect(1860, 0, 60, 1080)},
-                      TaskBarCase{"none", QRect(0, 0, 1920, 1080), QRect()}));
+                      TaskBarCase{"none", QRect(0, 0, 1920, 1080), QRect()}),
+    RowName());
 
 TEST(TaskBarSecondScreen, IsMeasuredFromThatScreensCorner) {
     EXPECT_EQ(CardView::taskBarRect(QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 984)), QRect(0, 984, 1280, 40));
@@ -67,6 +72,7 @@ struct FitCase {
     double heightAllowance;  // pixels the height fit leaves for the taskbar
     double widthAllowance;   // pixels the width fit leaves for it
 };
+VEK_ROW_NAMES(FitCase, return caseName(row.name);)
 
 class FitFactors : public ::testing::TestWithParam<FitCase> {};
 
@@ -88,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, FitFactors,
                                            FitCase{"left", QRect(0, 0, 60, 1080), 0, 60},
                                            FitCase{"right", QRect(1860, 0, 60, 1080), 0, 60},
                                            FitCase{"top", QRect(0, 0, 1920, 30), 0, 0},
-                                           FitCase{"none", QRect(), 0, 0}));
+                                           FitCase{"none", QRect(), 0, 0}),
+    RowName());
 
 // ---- the window ----
 
@@ -252,6 +259,7 @@ struct FitOutsideCase {
     bool zoomIn;
     int lands;
 };
+VEK_ROW_NAMES(FitOutsideCase, return caseName(row.name);)
 
 class FitOutsideTheTable : public ViewTest, public ::testing::WithParamInterface<FitOutsideCase> {};
 
@@ -345,6 +353,7 @@ struct RebuildCase {
     const char* name;
     std::function<void(MainWindow&)> run;
 };
+VEK_ROW_NAMES(RebuildCase, return caseName(row.name);)
 
 class CardAcrossRebuild : public ViewTest, public ::testing::WithParamInterface<RebuildCase> {};
 
@@ -430,7 +439,7 @@ TEST_F(ViewTest, AnOpenTextEditIsCommittedByTheRebuild) {
     fillCard();
     w.files->ResetMod();
     w.texts->AText_Click(2);
-    if (!w.ui->CText->Visible() && !w.ui->LText->Visible()) GTEST_SKIP() << "the text editor does not open fields yet";
+    ASSERT_TRUE(w.ui->CText->Visible() || w.ui->LText->Visible()) << "the click opens the field";
     forms::TextBox& box = w.ui->LText->Visible() ? *w.ui->LText : *w.ui->CText;
     box.setText(QStringLiteral("typed & kept"));
     w.view->MZoomIn_Click();
@@ -453,6 +462,7 @@ struct FontSizeCase {
     const char* checkedAfter;  // the one item of the group on afterwards
     const char* setting;       // "FontSize=" afterwards
 };
+VEK_ROW_NAMES(FontSizeCase, return caseName(row.item);)
 
 class FontSize : public ViewTest, public ::testing::WithParamInterface<std::vector<FontSizeCase>> {};
 
@@ -490,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ViewTest, TheSmallTextSizeFollowsTheFontSizeOption) {
     startView();
     MainWindow& w = win();
-    if (w.scale.TextSizeSmall <= 0) GTEST_SKIP() << "the layout build does not size the text fonts yet";
+    ASSERT_GT(w.scale.TextSizeSmall, 0);
     const double normal = w.scale.TextSizeSmall, medium = w.scale.TextSizeMedium, large = w.scale.TextSizeLarge;
     w.view->mBigTextFont_Click();
     EXPECT_GT(w.scale.TextSizeSmall, normal);
