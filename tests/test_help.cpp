@@ -188,8 +188,29 @@ TEST_F(HelpWindowTest, EnterOnAWebLineOpensTheFaqPage) {
     EXPECT_EQ(catcher.opened.size(), 2);
 }
 
-// A start that is not a first run: the settings file and the layout file are there.
-class HelpAtStartTest : public WindowTest {};
+// The list as a real start leaves it, the menu items as the window comes up (nothing set by the
+// test): the alternate print method and Left-justify are on the menus, "Print in Black" is not.
+class HelpAtStartTest : public WindowTest {
+protected:
+    void expectTheStartLines() {
+        const forms::ListBox& list = *win().ui->THelp;
+        EXPECT_EQ(list.ListCount(), 123);
+        EXPECT_EQ(win().help->HelpFaqLine, 60);
+        EXPECT_EQ(win().help->HelpWebLine, 120);
+        QStringList lines;
+        for (int i = 0; i < list.ListCount(); ++i) lines << list.List(i);
+        EXPECT_TRUE(lines.contains(QStringLiteral(
+            "       * select 'Use alternate print method' on the OPTIONS menu, then use 'Printer Setup' again.")));
+        EXPECT_TRUE(lines.contains(QStringLiteral(
+            "       * To left-justify or center all text (on this card only), select/deselect 'Left-justify'.")));
+        EXPECT_FALSE(lines.contains(QStringLiteral(
+            "       * You can tell VEK to try to print in color or in black, regardless of printer settings,")));
+        for (const QString& l : lines) EXPECT_FALSE(l.contains(QStringLiteral("but actual results will depend")));
+        EXPECT_TRUE(lines.value(win().help->HelpFaqLine).startsWith(QStringLiteral("MORE INFORMATION: ")));
+        EXPECT_TRUE(lines.value(win().help->HelpWebLine).startsWith(QStringLiteral("  * Website (click here): ")));
+    }
+};
+
 
 TEST_F(HelpAtStartTest, ANormalStartBuildsTheListFromTheMenusAsDefined) {
     home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
@@ -205,6 +226,15 @@ TEST_F(HelpAtStartTest, ANormalStartBuildsTheListFromTheMenusAsDefined) {
     EXPECT_EQ(win().help->HelpWebLine, 120);
     for (int i = 0; i < list.ListCount(); ++i)
         EXPECT_FALSE(list.List(i).contains(QStringLiteral("try to print in color or in black"))) << i;
+    expectTheStartLines();
+}
+
+// A first start shows the list, built from the same menu state.
+TEST_F(HelpAtStartTest, AFirstStartShowsTheListBuiltFromTheMenusAsTheyComeUp) {
+    start();
+    ASSERT_FALSE(ended);
+    EXPECT_TRUE(win().help->showing());
+    expectTheStartLines();
 }
 
 class HelpPrintTest : public HelpWindowTest {

@@ -6,8 +6,11 @@
 #include "forms/font.h"
 #include "support/window_fixture.h"
 #include "support/fixtures.h"
+#include "platform/gifwriter.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -195,6 +198,66 @@ TEST_F(ScreenSetupTest, NarrowFontProbeFallsBackOnTheMeasuringBoxOnly) {
     EXPECT_EQ(m.ui->Testtext->font().Name, QStringLiteral("Arial"));
     EXPECT_EQ(m.fonts.Narrowfont, QStringLiteral("No Such Narrow Font"));
     EXPECT_DOUBLE_EQ(m.ui->Testtext->font().Size, m.scale.TextSizeSmall);
+}
+
+// The font tests measure "|" against the card picture's height. A card picture of our own (a
+// "Convention card.gif" in the data folder) shown at full size, 1198 pixels wide, keeps the text
+// sizes at their layout sizes (scale 1: the small text 11 points, 15 pixels) and lets its height
+// decide where 5 % lies. The card picture is the blank card and a white strip of 15 pixels below it.
+class FontTestTest : public ScreenSetupTest {
+protected:
+    void startWithCard(int cardPictureHeightPx, const QByteArray& settings = "") {
+        QImage card(1198, cardPictureHeightPx - 15, QImage::Format_RGB32);
+        card.fill(Qt::white);
+        QDir().mkpath(home.data());
+        ASSERT_TRUE(platform::writeGif(card, home.abs(QStringLiteral("Convention card.gif"))));
+        startAt(15, "Zoom=11\r\n" + settings);
+    }
+    // The height a face gives "|" at the small text size of the full-size card.
+    static double lineHeightPx(const QString& face) {
+        QFont f(face);
+        f.setPixelSize(15);
+        return QFontMetricsF(f).height();
+    }
+};
+
+TEST_F(FontTestTest, ATextFontTallerThanFivePercentOfTheCardStopsTheProgram) {
+    startWithCard(55);  // "|" is some 17 pixels: far more than 3
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    const auto& box = prompts.script.asked.back();
+    EXPECT_EQ(box.text, QStringLiteral("The text font (Arial) needed by VEK is defective.  The program cannot run on this "
+                                       "computer."));
+    EXPECT_EQ(box.style, platform::vbExclamation | platform::vbOKOnly);
+    EXPECT_EQ(box.title, platform::applicationTitle());  // no title of its own
+    // Nothing is saved: the settings and the layout are as they were.
+    EXPECT_EQ(home.read(QStringLiteral("VEK.Ini")), QByteArray("Zoom=11\r\n"));
+    EXPECT_EQ(home.read(QStringLiteral("Definitions.Ini")), smallLayout(15));
+    EXPECT_EQ(win().frame->initStep(), 1100);
+}
+
+TEST_F(FontTestTest, ANarrowFontTallerThanFivePercentIsReplacedByTheNormalFont) {
+    // A narrow font that draws taller than the normal one, and a card on which 5 % lies between them.
+    const double normal = lineHeightPx(QStringLiteral("Arial")), narrow = lineHeightPx(QStringLiteral("DejaVu Sans"));
+    ASSERT_GT(narrow - normal, 0.3) << "the fixture needs a narrow font taller than the normal one";
+    const int height = int((normal + narrow) / 2 / 0.05);
+    startWithCard(height, "Narrowfont=DejaVu Sans\r\n");
+    ASSERT_FALSE(ended) << prompts.script.lastText().toStdString();
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 0);
+    ASSERT_EQ(win().ui->P1->height(), height);
+    EXPECT_EQ(win().fonts.Narrowfont, QStringLiteral("Arial"));
+    // The only sign is the trace line, an error line, so the block reaches the log at once.
+    EXPECT_TRUE(home.read(QStringLiteral("Trace.txt"))
+                    .contains("Error in Initialize step 1250: the narrow text font is defective, using the normal "
+                              "text font instead\r\n"));
+}
+
+TEST_F(FontTestTest, ANarrowFontWithinFivePercentIsKept) {
+    const double narrow = lineHeightPx(QStringLiteral("DejaVu Sans"));
+    startWithCard(int(narrow / 0.05) + 2, "Narrowfont=DejaVu Sans\r\n");
+    ASSERT_FALSE(ended) << prompts.script.lastText().toStdString();
+    EXPECT_EQ(win().fonts.Narrowfont, QStringLiteral("DejaVu Sans"));
+    EXPECT_FALSE(home.read(QStringLiteral("Trace.txt")).contains("step 1250"));
 }
 
 }  // namespace

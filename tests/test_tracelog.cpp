@@ -1,9 +1,13 @@
 // The trace log: the 100-line ring, the error blocks and trace-all mode.
 #include "app/tracelog.h"
 #include "support/window_fixture.h"
+#include "support/fixtures.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QRegularExpression>
 
 namespace {
 
@@ -84,6 +88,75 @@ TEST_F(TraceTest, TraceAllRecreatesTheFileOnceThenAppends) {
     const QStringList after = traceLines();
     EXPECT_EQ(after.filter(QStringLiteral("Current path: ")).size(), 1);
     EXPECT_TRUE(after[after.size() - 2].endsWith(QStringLiteral(" three")));
+}
+
+// Trace-all switched on once the card is built (as Shift+F3 does) writes the dimensions block
+// after the header. The small layout at zoom level 5 shows the card at its layout size (scale 1),
+// so text field 1 (size code 1) has the small text size, 11 points taken as 15 pixels: 11.25.
+class DimensionsTest : public WindowTest {
+protected:
+    void startWith(const QByteArray& settings) {
+        forms::setTwipsPerPixelOverride(15);
+        home.write(QStringLiteral("VEK.Ini"), settings);
+        home.write(QStringLiteral("Definitions.Ini"), fixtureBytes(QStringLiteral("layout/small-15.ini")));
+        start();
+    }
+    QStringList traceLines() {
+        return QString::fromLatin1(home.read(QStringLiteral("Trace.txt"))).split(QStringLiteral("\r\n"));
+    }
+    // The height of "|" in a face at 15 pixels, in twips.
+    static double barHeight(const QString& face) {
+        QFont f(face);
+        f.setPixelSize(15);
+        return QFontMetricsF(f).height() * 15;
+    }
+};
+
+TEST_F(DimensionsTest, TraceAllSwitchedOnAfterTheBuildWritesTheDimensionsBlock) {
+    startWith("Zoom=5\r\n");
+    ASSERT_FALSE(ended);
+    ASSERT_FLOAT_EQ(win().scale.ScaleFactor, 1.0f);
+    QFile::remove(home.abs(QStringLiteral("Trace.txt")));
+    win().flags.TraceAll = true;
+    win().Traceit(QStringLiteral("first"));
+    const QStringList lines = traceLines();
+    ASSERT_GE(lines.size(), 11);
+    EXPECT_EQ(lines[1], QStringLiteral("Current path: ") + home.data());
+    EXPECT_EQ(lines[2], QStringLiteral("Dimensions:"));
+    // Numbers in print form: a blank, the number, a blank.
+    const QRegularExpressionMatch field = QRegularExpression(
+        QStringLiteral("^    AText\\(1\\) font name, size, height, textheight: Arial  11\\.25  (\\S+)  (\\S+) $"))
+                                              .match(lines[3]);
+    ASSERT_TRUE(field.hasMatch()) << lines[3].toStdString();
+    EXPECT_NEAR(field.captured(1).toDouble(), (*win().ui->AText)(1).Height(), 0.01);
+    EXPECT_NEAR(field.captured(2).toDouble(), barHeight(QStringLiteral("Arial")), 0.01);
+    const QRegularExpressionMatch narrow =
+        QRegularExpression(QStringLiteral("^    Test font name, size, textheight: Arial Narrow  11\\.25  (\\S+) $"))
+            .match(lines[4]);
+    ASSERT_TRUE(narrow.hasMatch()) << lines[4].toStdString();
+    EXPECT_NEAR(narrow.captured(1).toDouble(), barHeight(QStringLiteral("Arial Narrow")), 0.01);
+    EXPECT_EQ(lines[5], QStringLiteral("    Scalemodes - Form,P1,P2,P3:  1  1  1  1 "));
+    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("System Memory Load: ")));
+    EXPECT_TRUE(lines[7].startsWith(QStringLiteral("VEK's Curr Memory usage:  ")));
+    EXPECT_TRUE(lines[8].startsWith(QStringLiteral("VEK's Peak Memory usage:  ")));
+    EXPECT_TRUE(lines[9].endsWith(QStringLiteral(" first")));
+    // The measuring box keeps the narrow font afterwards.
+    EXPECT_EQ(win().ui->Testtext->font().Name, QStringLiteral("Arial Narrow"));
+    // Written once per run.
+    win().flags.TraceAll = false;
+    win().flags.TraceAll = true;
+    win().Traceit(QStringLiteral("second"));
+    EXPECT_EQ(traceLines().count(QStringLiteral("Dimensions:")), 1);
+}
+
+TEST_F(DimensionsTest, TraceAllFromTheSettingsHasNoDimensionsBlock) {
+    // Its first line comes before any text field exists.
+    startWith("Zoom=5\r\nTrace=1\r\n");
+    ASSERT_FALSE(ended);
+    ASSERT_GT(win().ui->AText->UBound(), 0);
+    const QStringList lines = traceLines();
+    EXPECT_EQ(lines.count(QStringLiteral("Current path: ") + home.data()), 1);
+    EXPECT_FALSE(lines.contains(QStringLiteral("Dimensions:")));
 }
 
 TEST_F(TraceTest, BlankPageVerdicts) {
