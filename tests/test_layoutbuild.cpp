@@ -28,6 +28,10 @@ app::LayoutFile parse(const QByteArray& bytes) {
 
 const QByteArray kSettings = "' settings\r\n";
 
+// The scale at the start's zoom level 4: the card picture is 1018 of the layout's 1198 pixels wide
+// (2396 x 0.425 = 1018.3).
+const double kScaleAtLevel4 = 1018.0 / 1198;
+
 class LayoutBuildTest : public WindowTest {
 protected:
     void startWith(const QByteArray& layout, int tpp, const QByteArray& settings = kSettings) {
@@ -82,7 +86,8 @@ TEST_F(LayoutBuildTest, EveryFieldLandsAtItsLayoutPixelsAt15) {
     EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 0);
     EXPECT_EQ(m.scale.origtwips, 15);
     const app::LayoutFile file = parse(layout);
-    const double scale = m.scale.MarkScale;
+    const double scale = kScaleAtLevel4;
+    ASSERT_FLOAT_EQ(m.scale.MarkScale, float(scale));
     ASSERT_EQ(m.ui->AMark->UBound(), 5);
     const double symbolSizes[4] = {0, m.scale.SymbolSizeSmall, m.scale.SymbolSizeMedium, m.scale.SymbolSizeLarge};
     const long colours[4] = {0, 0, m.pens.PenRed, m.pens.PenBlue};
@@ -91,8 +96,8 @@ TEST_F(LayoutBuildTest, EveryFieldLandsAtItsLayoutPixelsAt15) {
         const app::MarkRecord& r = file.marks[std::size_t(i - 1)];
         forms::Label& l = mark(i);
         EXPECT_EQ(l.Container(), m.ui->P1);
-        EXPECT_DOUBLE_EQ(l.Left(), at(r.left, scale));
-        EXPECT_DOUBLE_EQ(l.Top(), at(r.top, scale));
+        EXPECT_NEAR(l.Left(), at(r.left, scale), 1e-2);
+        EXPECT_NEAR(l.Top(), at(r.top, scale), 1e-2);
         EXPECT_EQ(l.Caption(), QString(QChar(r.symbol)));
         EXPECT_EQ(l.font().Name, QStringLiteral("Wingdings"));
         EXPECT_FLOAT_EQ(l.font().Size, symbolSizes[markAt(i, 15).size]);
@@ -112,14 +117,17 @@ TEST_F(LayoutBuildTest, EveryFieldLandsAtItsLayoutPixelsAt15) {
     ASSERT_FALSE(ended);
     ASSERT_EQ(m.ui->AText->UBound(), 4);
     const double textSizes[4] = {0, m.scale.TextSizeSmall, m.scale.TextSizeMedium, m.scale.TextSizeLarge};
+    // Half the field's size, in whole pixels: the text sizes at this scale are 9, 12 and 15 points
+    // (12, 16 and 20 pixels), so the strips take 6, 8 and 10 pixels.
+    const double kStripSizes[4] = {0, 4.5, 6.0, 7.5};
     for (int i = 1; i <= 4; ++i) {
         SCOPED_TRACE(i);
         const app::TextRecord& r = file.texts[std::size_t(i - 1)];
         forms::Label& t = text(i);
         EXPECT_EQ(t.Container(), m.ui->P1);
-        EXPECT_DOUBLE_EQ(t.Left(), at(r.left, scale));
-        EXPECT_DOUBLE_EQ(t.Top(), at(r.top, scale));
-        EXPECT_DOUBLE_EQ(t.Width(), at(r.width, scale));
+        EXPECT_NEAR(t.Left(), at(r.left, scale), 1e-2);
+        EXPECT_NEAR(t.Top(), at(r.top, scale), 1e-2);
+        EXPECT_NEAR(t.Width(), at(r.width, scale), 1e-2);
         EXPECT_FLOAT_EQ(t.font().Size, textSizes[r.sizeCode]);
         EXPECT_EQ(t.font().Bold, textSizes[r.sizeCode] > m.scale.TextSizeSmall + 2);
         EXPECT_EQ(t.Alignment(), 2);
@@ -132,7 +140,7 @@ TEST_F(LayoutBuildTest, EveryFieldLandsAtItsLayoutPixelsAt15) {
         EXPECT_DOUBLE_EQ(strip.Top(), t.Top() + 15);
         EXPECT_DOUBLE_EQ(strip.Width(), t.Width() - 4 * 15);
         EXPECT_DOUBLE_EQ(strip.Height(), 0.67 * t.Height());
-        EXPECT_DOUBLE_EQ(strip.font().Size, forms::realizedSize(t.font().Size / 2, 15));
+        EXPECT_DOUBLE_EQ(strip.font().Size, kStripSizes[r.sizeCode]);
         EXPECT_FALSE(strip.Visible());
         EXPECT_EQ(strip.BackStyle(), 1);
         EXPECT_EQ(strip.BackColor(), forms::RGB(255, 255, 0));
@@ -182,7 +190,8 @@ TEST_P(OtherDensity, LayoutOf15IsCorrectedAndTheQuestionIsAskedOncePerRun) {
                 EXPECT_FLOAT_EQ(float(correction(k, s, e)),
                                 float(file.charOffsets.at(k, s, e) * tpp) * ratio - float(m.layout.CharOffsets[k][s][e]))
                     << k << s << e;
-    const double scale = m.scale.MarkScale;
+    const double scale = kScaleAtLevel4;
+    ASSERT_FLOAT_EQ(m.scale.MarkScale, float(scale));
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);
         const app::MarkRecord& r = file.marks[std::size_t(i - 1)];
@@ -512,7 +521,7 @@ TEST_F(LayoutBuildTest, CheckpointLeftByACrashIsPutBackAtStartUp) {
     ASSERT_FALSE(ended);
     EXPECT_EQ(home.read(QStringLiteral("Definitions.Ini")), users);
     EXPECT_FALSE(home.exists(QStringLiteral("$$TempDef.Ini")));
-    EXPECT_DOUBLE_EQ(mark(1).Left(), at(100, win().scale.MarkScale));
+    EXPECT_NEAR(mark(1).Left(), at(100, kScaleAtLevel4), 1e-2);
 }
 
 TEST_F(LayoutBuildTest, NewerTemplateOkKeepsTheUsersLayoutAndInstallsTheTemplate) {
@@ -565,7 +574,7 @@ TEST_F(LayoutBuildTest, TheFullCardTemplatePlacesEveryField) {
     for (int i = 1; i <= m.ui->AMark->UBound(); ++i) {
         EXPECT_FALSE(mark(i).Caption().isEmpty()) << i;
         EXPECT_TRUE(card.contains(mark(i).rect())) << "mark " << i;
-        EXPECT_DOUBLE_EQ(mark(i).Left(), at(file.marks[std::size_t(i - 1)].left, m.scale.MarkScale)) << i;
+        EXPECT_NEAR(mark(i).Left(), at(file.marks[std::size_t(i - 1)].left, 2.0), 1e-2) << i;  // full size: scale 2
     }
     for (int i = 1; i <= m.ui->AText->UBound(); ++i) {
         EXPECT_TRUE(text(i).Visible()) << i;

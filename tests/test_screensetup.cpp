@@ -33,45 +33,63 @@ protected:
     }
 };
 
+// The expected values are worked out by hand. The card picture is the 2396-pixel blank card times
+// the zoom level's factor, to the nearest pixel; the scale is that width over 1198. Each size is the
+// scale times 11, 14, 18 (text) and 18, 22, 30 (marks) points, taken by the font as a whole number
+// of pixels (points x 20 / twips per pixel, rounded) and read back in points.
 struct ScaleCase {
     int tpp;
     int zoom;
+    int cardWidthPx;
+    double scale;
+    double text[3];    // small, medium, large
+    double symbol[3];  // small, medium, large
 };
 VEK_ROW_NAMES(ScaleCase, return "tpp_" + std::to_string(row.tpp) + "_zoom_" + std::to_string(row.zoom);)
 
 class ScaleAndSizes : public ScreenSetupTest, public ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(ScaleAndSizes, FollowTheCardPictureAndTheFonts) {
-    const int tpp = GetParam().tpp;
-    startAt(tpp, QByteArray("Zoom=") + QByteArray::number(GetParam().zoom) + "\r\n");
+    const ScaleCase& c = GetParam();
+    startAt(c.tpp, QByteArray("Zoom=") + QByteArray::number(c.zoom) + "\r\n");
     ASSERT_FALSE(ended);
     const MainWindow& m = win();
-    const float scale = float(m.ui->P1->Width()) / float(tpp * 1198);
-    EXPECT_FLOAT_EQ(m.scale.ScaleFactor, scale);
+    ASSERT_EQ(m.ui->P1->width(), c.cardWidthPx);
+    EXPECT_FLOAT_EQ(m.scale.ScaleFactor, float(c.scale));
     EXPECT_EQ(m.scale.MarkScale, m.scale.ScaleFactor);
     EXPECT_EQ(m.scale.TextScale, m.scale.ScaleFactor);
-    EXPECT_NEAR(m.scale.ScaleFactor, 2 * m.zoom.ZoomFactors[GetParam().zoom], 0.002);
     EXPECT_EQ(m.pens.PenBlack, 0);
     EXPECT_EQ(m.pens.PenRed, forms::RGB(195, 17, 25));
     EXPECT_EQ(m.pens.PenBlue, forms::RGB(62, 153, 206));
     // Each size is the one the font really takes.
-    const auto real = [&](double points) { return float(forms::realizedSize(scale * float(points), tpp)); };
-    EXPECT_FLOAT_EQ(m.scale.TextSizeSmall, real(11));
-    EXPECT_FLOAT_EQ(m.scale.TextSizeMedium, real(14));
-    EXPECT_FLOAT_EQ(m.scale.TextSizeLarge, real(18));
-    EXPECT_FLOAT_EQ(m.scale.SymbolSizeSmall, real(18));
-    EXPECT_FLOAT_EQ(m.scale.SymbolSizeMedium, real(22));
-    EXPECT_FLOAT_EQ(m.scale.SymbolSizeLarge, real(30));
+    EXPECT_FLOAT_EQ(m.scale.TextSizeSmall, float(c.text[0]));
+    EXPECT_FLOAT_EQ(m.scale.TextSizeMedium, float(c.text[1]));
+    EXPECT_FLOAT_EQ(m.scale.TextSizeLarge, float(c.text[2]));
+    EXPECT_FLOAT_EQ(m.scale.SymbolSizeSmall, float(c.symbol[0]));
+    EXPECT_FLOAT_EQ(m.scale.SymbolSizeMedium, float(c.symbol[1]));
+    EXPECT_FLOAT_EQ(m.scale.SymbolSizeLarge, float(c.symbol[2]));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScaleAndSizes,
-                         ::testing::Values(ScaleCase{15, 1}, ScaleCase{15, 4}, ScaleCase{15, 11}, ScaleCase{12, 5},
-                                           ScaleCase{13, 8}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScaleAndSizes,
+    ::testing::Values(
+        // 479.2 pixels; 11 x 0.3998 = 4.398 points = 5.86 pixels -> 6 = 4.5 points ...
+        ScaleCase{15, 1, 479, 479.0 / 1198, {4.5, 5.25, 7.5}, {7.5, 9.0, 12.0}},
+        // 1018.3 pixels; 11 x 0.8497 = 9.347 points = 12.46 pixels -> 12 = 9 points ...
+        ScaleCase{15, 4, 1018, 1018.0 / 1198, {9.0, 12.0, 15.0}, {15.0, 18.75, 25.5}},
+        // Scale 2: 22 points = 29.33 pixels -> 29 = 21.75 points ...
+        ScaleCase{15, 11, 2396, 2.0, {21.75, 27.75, 36.0}, {36.0, 44.25, 60.0}},
+        // Scale 1 at 12 twips per pixel: 11 points = 18.33 pixels -> 18 = 10.8 points ...
+        ScaleCase{12, 5, 1198, 1.0, {10.8, 13.8, 18.0}, {18.0, 22.2, 30.0}},
+        // Scale 1.5 at 13: 16.5 points = 25.38 pixels -> 25 = 16.25 points ...
+        ScaleCase{13, 8, 1797, 1.5, {16.25, 20.8, 27.3}, {27.3, 33.15, 44.85}}),
     RowName());
 
+// The small size at scale 1 and 15 twips per pixel, as the font takes it in whole pixels:
+// 9.5 points = 12.67 pixels -> 13 = 9.75; 11 -> 15 = 11.25; 12.5 -> 17 = 12.75; 14 -> 19 = 14.25.
 struct TextOptionCase {
     std::vector<const char*> checked;
-    double points;
+    double taken;
 };
 VEK_ROW_NAMES(TextOptionCase, std::string n;
               for (const char* item : row.checked) n += (n.empty() ? "" : "_") + caseName(item);
@@ -87,16 +105,16 @@ TEST_P(TextOption, SmallTextSizeFollowsTheFirstCheckedOption) {
         win().menu(QString::fromLatin1(item)).setChecked(false);
     for (const char* item : GetParam().checked) win().menu(QString::fromLatin1(item)).setChecked(true);
     runSetup();
-    EXPECT_FLOAT_EQ(win().scale.TextSizeSmall, float(forms::realizedSize(GetParam().points, 15)));
-    EXPECT_FLOAT_EQ(win().scale.TextSizeMedium, float(forms::realizedSize(14, 15)));
+    EXPECT_FLOAT_EQ(win().scale.TextSizeSmall, float(GetParam().taken));
+    EXPECT_FLOAT_EQ(win().scale.TextSizeMedium, 14.25f);  // 14 points = 18.67 pixels -> 19
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextOption,
-                         ::testing::Values(TextOptionCase{{}, 11}, TextOptionCase{{"mSmallerTextFont"}, 9.5},
-                                           TextOptionCase{{"mLargerTextFont"}, 12.5},
-                                           TextOptionCase{{"mBigTextFont"}, 14},
-                                           TextOptionCase{{"mBigTextFont", "mLargerTextFont"}, 12.5},
-                                           TextOptionCase{{"mBigTextFont", "mSmallerTextFont"}, 9.5}),
+                         ::testing::Values(TextOptionCase{{}, 11.25}, TextOptionCase{{"mSmallerTextFont"}, 9.75},
+                                           TextOptionCase{{"mLargerTextFont"}, 12.75},
+                                           TextOptionCase{{"mBigTextFont"}, 14.25},
+                                           TextOptionCase{{"mBigTextFont", "mLargerTextFont"}, 12.75},
+                                           TextOptionCase{{"mBigTextFont", "mSmallerTextFont"}, 9.75}),
     RowName());
 
 TEST(FontTest, OnlyALineTallerThanFivePercentOfTheCardFails) {

@@ -11,6 +11,9 @@
 namespace {
 
 const double kLevels[] = {0, 0.2, 0.25, 1.0 / 3, 0.425, 0.5, 0.6, 2.0 / 3, 0.75, 0.8, 0.9, 1.0};
+// The card picture's width in pixels at each level: the 2396-pixel blank card times the level's
+// factor, to the nearest pixel (479.2, 599, 798.7, 1018.3, 1198, 1437.6, 1597.3, 1797, 1916.8, 2156.4, 2396).
+const int kCardWidths[] = {0, 479, 599, 799, 1018, 1198, 1438, 1597, 1797, 1917, 2156, 2396};
 
 // ---- the arithmetic ----
 
@@ -101,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FitFactors,
 
 class ViewTest : public ViewWindowTest {
 protected:
-    // The card picture's width for a scale, as the blank card is stretched.
+    // The card picture's width for a fit factor, which the screen decides: the blank card stretched by it.
     int cardWidthAt(double scale) {
         const int base = win().ui->PBase->Picture().width();
         return std::max(1, int(base * scale + 0.5));
@@ -140,7 +143,7 @@ TEST_F(ViewTest, ZoomGoesThroughTheElevenLevelsWithBeepsAtBothEnds) {
         click("MZoomIn");
         EXPECT_EQ(w.zoom.ZoomIndex, level);
         EXPECT_EQ(countSinceMark(QStringLiteral("RebuildScreenImage")), 1) << level;
-        EXPECT_EQ(w.ui->P1->width(), cardWidthAt(kLevels[level])) << level;
+        EXPECT_EQ(w.ui->P1->width(), kCardWidths[level]) << level;
         EXPECT_EQ(setting(QStringLiteral("Zoom")), QString::number(level));
     }
     const int beeps = w.view->beeps();
@@ -153,7 +156,7 @@ TEST_F(ViewTest, ZoomGoesThroughTheElevenLevelsWithBeepsAtBothEnds) {
     for (int level = 10; level >= 1; --level) {
         key(Qt::Key_Minus, Qt::ControlModifier);
         EXPECT_EQ(w.zoom.ZoomIndex, level);
-        EXPECT_EQ(w.ui->P1->width(), cardWidthAt(kLevels[level])) << level;
+        EXPECT_EQ(w.ui->P1->width(), kCardWidths[level]) << level;
         EXPECT_EQ(setting(QStringLiteral("Zoom")), QString::number(level));
     }
     markTrace();
@@ -197,7 +200,7 @@ TEST_F(ViewTest, FitToWidthTogglesAndZoomLeavesItAtTheNearestLevel) {
     click("MFitScreenWidth");
     EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
     EXPECT_EQ(w.zoom.ZoomFactors[0], 0);
-    EXPECT_EQ(w.ui->P1->width(), cardWidthAt(kLevels[4]));
+    EXPECT_EQ(w.ui->P1->width(), kCardWidths[4]);
     EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("0"));
 
     // Fit again, then zoom out: the largest level not bigger than the fit factor.
@@ -208,7 +211,7 @@ TEST_F(ViewTest, FitToWidthTogglesAndZoomLeavesItAtTheNearestLevel) {
     EXPECT_EQ(w.zoom.ZoomIndex, expected);
     EXPECT_EQ(w.zoom.ZoomFactors[0], 0);
     EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
-    EXPECT_EQ(w.ui->P1->width(), cardWidthAt(kLevels[expected]));
+    EXPECT_EQ(w.ui->P1->width(), kCardWidths[expected]);
     EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("0"));
     EXPECT_EQ(setting(QStringLiteral("Zoom")), QString::number(expected));
 }
@@ -280,7 +283,7 @@ TEST_P(FitOutsideTheTable, ZoomBeepsAndStillLeavesTheFitMode) {
     EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
     EXPECT_EQ(w.zoom.ZoomFactors[0], 0);
     EXPECT_EQ(countSinceMark(QStringLiteral("RebuildScreenImage")), 1);
-    EXPECT_EQ(w.ui->P1->width(), cardWidthAt(kLevels[c.lands]));
+    EXPECT_EQ(w.ui->P1->width(), kCardWidths[c.lands]);
     EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("0"));
     EXPECT_EQ(setting(QStringLiteral("Zoom")), QString::number(c.lands));
 }
