@@ -133,10 +133,12 @@ struct UndoRecord {
     int UndoIndex = 0;
     bool UndoIsText = false;
     double UndoLeft = 0, UndoTop = 0, UndoWidth = 0, UndoHeight = 0;
+    bool UndoAdded = false;  // the last step added field UndoIndex, so that undo may remove it
 };
 
 struct DesignSelection {
     int PopupIndex = 0;
     int PopupKind = 0;
     int TabLast = 0;
+    int SavedSchemeIndex = 0;  // the colour scheme in force when design mode was entered
 };

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/tracetext.h"
 #include "card/view.h"
+#include "design/designer.h"
 #include "files/cardfiles.h"
 #include "platform/input.h"
 #include "platform/wait.h"
@@ -49,7 +50,16 @@ int Marks::hitTestMarks() const {
 void Marks::P1_MouseDown(const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("P1_MouseDown"), [&] {
         w.Traceit(QStringLiteral("P1_MouseDown") + mouseTrace(a));
-        if (w.designMode()) return;  // the layout designer's presses
+        if (w.designMode()) {
+            if (a.Button == 1) {
+                w.ui->P1->setCursor(dragPointer());
+                w.focus.DragX = a.X;
+                w.focus.DragY = a.Y;
+            } else if (a.Button == 2) {
+                w.designer->addField(a.X, a.Y);
+            }
+            return;
+        }
         if (a.Button != 1) return;
         FocusState& f = w.focus;
         // The hover point, not this press: the press is tested where the pointer was last seen.
@@ -69,6 +79,7 @@ void Marks::P1_MouseDown(const forms::MouseArgs& a) {
 
 void Marks::P1_MouseMove(const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("P1_MouseMove"), [&] {
+        if (a.Button == 2 && w.designMode()) w.designer->dragNewest(a.X, a.Y);
         FocusState& f = w.focus;
         if (a.Button != 1 || f.MarkHit) {
             f.DragX = a.X;
@@ -89,6 +100,7 @@ void Marks::P1_MouseUp(const forms::MouseArgs& a) {
         w.Traceit(QStringLiteral("P1_MouseUp") + mouseTrace(a));
         w.ui->P1->unsetCursor();
         w.focus.MarkHit = false;
+        if (a.Button == 2 && w.designMode()) w.designer->finishNewest();
     });
 }
 
@@ -166,35 +178,20 @@ void Marks::AMark_MouseDown(int index, const forms::MouseArgs& a) {
                 u.UndoIsMove = true;
                 u.UndoIndex = index;
                 u.UndoIsText = false;
+                u.UndoAdded = false;
                 u.UndoLeft = k.Left();
                 u.UndoTop = k.Top();
                 u.UndoWidth = k.Width();
                 u.UndoHeight = k.Height();
             } else if (a.Button == 2) {
-                for (int i = 1; i <= 3; ++i) w.menu(QStringLiteral("mpopDesignColor"), i).setChecked(false);
-                w.designSel.PopupIndex = index;
-                w.designSel.PopupKind = 1;
-                const long c = k.ForeColor();
-                const int item = c == w.pens.PenBlack ? 1 : c == w.pens.PenRed ? 2 : c == w.pens.PenBlue ? 3 : 0;
-                if (item) w.menu(QStringLiteral("mpopDesignColor"), item).setChecked(true);
-                w.menu.popup(QStringLiteral("mpopDesign"), platform::cursorPos());
+                w.designer->openColorPopup(index, 1, k.ForeColor());
             } else {
                 w.undo.UndoIsMove = false;
+                w.undo.UndoAdded = false;
             }
         } else {
             // Tab-sequence recording: the previous item leads to this mark.
-            DesignSelection& d = w.designSel;
-            const int id = index + MarkTabBase;
-            if (d.TabLast == 0) {
-                d.TabLast = id;
-            } else {
-                std::vector<int>& seq = w.layout.TabSequence;
-                if (int(seq.size()) <= d.TabLast) seq.resize(d.TabLast + 1, 0);
-                seq[d.TabLast] = id;
-                d.TabLast = id;
-                w.layout.LayoutChanged = true;
-            }
-            FlashFocus(d.TabLast);
+            w.designer->recordTab(index + MarkTabBase);
         }
         f.LastButton = 0;
     });

@@ -9,6 +9,7 @@
 #include "card/palette.h"
 #include "card/textforms.h"
 #include "card/view.h"
+#include "design/designer.h"
 #include "forms/keys.h"
 #include "files/cardfiles.h"
 #include "forms/twips.h"
@@ -387,7 +388,10 @@ void TextFields::AText_Click(int index) {
 void TextFields::AText_MouseDown(int index, const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("AText_MouseDown"), [&] {
         w.Traceit(QStringLiteral("AText_MouseDown ix=%1").arg(index) + mouseTrace(a));
-        if (w.designMode()) return;  // the designer's drag, read-out and colour popup
+        if (w.designMode()) {
+            w.designer->textDown(index, a);
+            return;
+        }
         w.edit.PendingClickIndex = index;
         w.edit.PendingClickButton = a.Button;
         w.edit.PendingClickX = a.X;
@@ -396,11 +400,16 @@ void TextFields::AText_MouseDown(int index, const forms::MouseArgs& a) {
 }
 
 // Moves and releases on a field label matter only to the designer.
-void TextFields::AText_MouseMove(int, const forms::MouseArgs&) {}
+void TextFields::AText_MouseMove(int index, const forms::MouseArgs& a) {
+    if (!w.designMode()) return;
+    trapped(w, QStringLiteral("AText_MouseMove"), [&] { w.designer->textMove(index, a); });
+}
 
 void TextFields::AText_MouseUp(int index, const forms::MouseArgs& a) {
-    trapped(w, QStringLiteral("AText_MouseUp"),
-            [&] { w.Traceit(QStringLiteral("AText_MouseUp ix=%1").arg(index) + mouseTrace(a)); });
+    trapped(w, QStringLiteral("AText_MouseUp"), [&] {
+        w.Traceit(QStringLiteral("AText_MouseUp ix=%1").arg(index) + mouseTrace(a));
+        if (w.designMode()) w.designer->textUp(index, a);
+    });
 }
 
 void TextFields::SText_Click(int index) {

@@ -610,7 +610,16 @@ void CardView::P1_KeyDown(int& keyCode, int& shift) {
         case VK_UP:
         case VK_DOWN:
             // With a modifier the arrows belong to the layout designer.
-            if (shift == 0) {
+            if (shift != 0) {
+                if (w.designMode()) {
+                    double dx = 0, dy = 0;
+                    if (keyCode == VK_LEFT) dx = -1;
+                    if (keyCode == VK_RIGHT) dx = 1;
+                    if (keyCode == VK_UP) dy = -1;
+                    if (keyCode == VK_DOWN) dy = 1;
+                    w.designer->MoveMarks(dx, dy, shift);
+                }
+            } else {
                 if (keyCode == VK_LEFT) left += step;
                 if (keyCode == VK_RIGHT) left -= step;
                 if (keyCode == VK_UP) top += step;
@@ -700,31 +709,7 @@ void CardView::P1_KeyPress(int& keyAscii) {
     trapped(w, QStringLiteral("P1_KeyPress"), [&] {
         w.Traceit(QStringLiteral("P1_KeyPress %1").arg(keyAscii));
         if (!w.designMode() || keyAscii != 26) return;
-        UndoRecord& u = w.undo;
-        MainControls& c = *w.ui;
-        if (u.UndoIndex < 1) {
-            beep();
-            return;
-        }
-        if (u.UndoIsMove) {
-            forms::Label& field = u.UndoIsText ? (*c.AText)(u.UndoIndex) : (*c.AMark)(u.UndoIndex);
-            field.Move(u.UndoLeft, u.UndoTop, u.UndoWidth, u.UndoHeight);
-            u.UndoIndex = 0;
-            return;
-        }
-        const bool markShape = w.menu(QStringLiteral("MCheck")).Checked() || w.menu(QStringLiteral("MCircle")).Checked();
-        if (markShape) {
-            const int last = c.AMark->UBound();
-            if (last >= 1) c.AMark->Unload(last);
-        } else {
-            const int last = c.AText->UBound();
-            if (last >= 1) {
-                c.AText->Unload(last);
-                if (c.Highlight->exists(last)) c.Highlight->Unload(last);
-            }
-        }
-        u.UndoIndex = 0;
-        c.P1->setFocus();
+        w.designer->undoLastStep();
     });
 }
 

@@ -6,10 +6,17 @@
 #include "forms/twips.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
+#include "platform/input.h"
+#include "platform/prompts.h"
+#include "card/cardpicture.h"
+#include "card/palette.h"
+#include "design/autoadjust.h"
+#include "card/texts.h"
 
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <cmath>
 
 namespace {
 void radio(MainWindow& w, std::initializer_list<const char*> group, const char* on) {
@@ -24,17 +31,227 @@ void Designer::MBlack_Click() { radio(w, {"MBlack", "MRed", "MBlue"}, "MBlack");
 void Designer::MRed_Click() { radio(w, {"MBlack", "MRed", "MBlue"}, "MRed"); }
 void Designer::MBlue_Click() { radio(w, {"MBlack", "MRed", "MBlue"}, "MBlue"); }
 
+// A change of shape leaves nothing to undo.
 void Designer::MCheck_Click() {
     radio(w, {"MCheck", "MCircle", "MText"}, "MCheck");
     w.undo.UndoIndex = 0;
 }
-void Designer::MCircle_Click() { radio(w, {"MCheck", "MCircle", "MText"}, "MCircle"); }
-void Designer::MText_Click() { radio(w, {"MCheck", "MCircle", "MText"}, "MText"); }
-void Designer::MShowShapes_Click() { w.Traceit(QStringLiteral("MShowShapes_Click")); }
-void Designer::MShowDesignMenu_Click() { w.Traceit(QStringLiteral("MShowDesignMenu_Click")); }
-void Designer::MSetTabs_Click() { w.Traceit(QStringLiteral("MSetTabs_Click")); }
-void Designer::MAutoAdjust_Click() { w.Traceit(QStringLiteral("MAutoAdjust_Click")); }
-void Designer::mpopDesignColor_Click(int item) { w.Traceit(QStringLiteral("mpopDesignColor_Click %1").arg(item)); }
+void Designer::MCircle_Click() {
+    radio(w, {"MCheck", "MCircle", "MText"}, "MCircle");
+    w.undo.UndoIndex = 0;
+}
+void Designer::MText_Click() {
+    radio(w, {"MCheck", "MCircle", "MText"}, "MText");
+    w.undo.UndoIndex = 0;
+}
+
+// ---- design mode ----
+
+QString Designer::designCaption(int number) {
+    QString brackets = QStringLiteral("] ");
+    for (int i = 0; i < 8; ++i) brackets += brackets;
+    QString s = QStringLiteral("[ ") + QString::number(number) + QLatin1Char(' ') + brackets;
+    s.chop(1);
+    return s;
+}
+
+namespace {
+const char* const kCardCommands[] = {"MNew", "MOpen", "MSave", "MSaveAs", "MPartnerID", "MMyID", "MPrintPartner", "MPrintBoth"};
+const QString kScheme = QStringLiteral("mcolorscheme");
+}  // namespace
+
+void Designer::MShowShapes_Click() {
+    trapped(w, QStringLiteral("MShowShapes_Click"), [&] {
+        w.Traceit(QStringLiteral("MShowShapes_Click"));
+        MainControls& c = *w.ui;
+        forms::MenuItem& shapes = w.menu(QStringLiteral("MShowShapes"));
+        // The card is cleared on the way, but keeps its scroll position.
+        const double left = c.P1->Left(), top = c.P1->Top();
+        if (!shapes.Checked()) {
+            // An open edit commits its field when it loses the focus.
+            c.P1->setFocus(Qt::OtherFocusReason);
+            MainWindow::DoEvents();
+            w.texts->commitOpenEdit();
+            if (w.doc.Modified) {
+                const int answer =
+                    platform::MsgBox(QStringLiteral("Do you want to save your card first?"), platform::vbYesNoCancel | platform::vbQuestion);
+                if (answer == platform::vbYes) {
+                    w.files->MSave_Click();
+                } else if (answer == platform::vbNo) {
+                    w.files->ResetMod();
+                    w.edit.origindex = 0;
+                    w.files->MNew_Click();
+                } else {
+                    return;
+                }
+            }
+            DesignSelection& d = w.designSel;
+            d.SavedSchemeIndex = w.colors->ColorSchemeIndex();
+            w.menu(kScheme, d.SavedSchemeIndex).setChecked(false);
+            w.menu(kScheme, 0).setChecked(true);
+            w.colors->SetGlobalColors();
+            w.files->MNew_Click();
+            shapes.setChecked(true);
+            for (const char* name : {"MAutoAdjust", "MSetTabs", "MSaveShapes"}) w.menu(QString::fromLatin1(name)).setEnabled(true);
+            d.TabLast = 0;
+            for (const char* name : kCardCommands) w.menu(QString::fromLatin1(name)).setEnabled(false);
+            forms::MenuItem& coord = w.menu(QStringLiteral("MCoord"));
+            coord.setVisible(true);
+            coord.setCaption(QString());
+            for (int i = 1; i <= c.AMark->UBound(); ++i)
+                if (forms::Label* m = c.AMark->get(i)) m->setVisible(true);
+            for (int i = 1; i <= c.AText->UBound(); ++i)
+                if (forms::Label* t = c.AText->get(i)) t->setCaption(designCaption(i));
+        } else {
+            for (const char* name : kCardCommands) w.menu(QString::fromLatin1(name)).setEnabled(true);
+            shapes.setChecked(false);
+            w.menu(QStringLiteral("MAutoAdjust")).setEnabled(false);
+            forms::MenuItem& tabs = w.menu(QStringLiteral("MSetTabs"));
+            tabs.setEnabled(false);
+            tabs.setChecked(false);
+            w.menu(QStringLiteral("MSaveShapes")).setEnabled(false);
+            w.designSel.TabLast = 0;
+            w.menu(QStringLiteral("MCoord")).setVisible(false);
+            w.unsetCursor();
+            for (int i = 1; i <= c.AMark->UBound(); ++i)
+                if (forms::Label* m = c.AMark->get(i)) m->setVisible(false);
+            for (int i = 1; i <= c.AText->UBound(); ++i)
+                if (forms::Label* t = c.AText->get(i)) t->setCaption(QString());
+            w.edit.origindex = 0;
+            w.files->ResetMod();
+            w.files->MNew_Click();
+            w.menu(kScheme, 0).setChecked(false);
+            w.menu(kScheme, w.designSel.SavedSchemeIndex).setChecked(true);
+            w.colors->SetGlobalColors();
+        }
+        c.P1->Move(left, top);
+    });
+}
+
+void Designer::MShowDesignMenu_Click() {
+    trapped(w, QStringLiteral("MShowDesignMenu_Click"), [&] {
+        w.Traceit(QStringLiteral("MShowDesignMenu_Click"));
+        if (w.designMode()) MShowShapes_Click();
+        forms::MenuItem& item = w.menu(QStringLiteral("MShowDesignMenu"));
+        item.setChecked(!item.Checked());
+        w.menu(QStringLiteral("MShapes")).setVisible(item.Checked());
+        if (item.Checked()) MShowShapes_Click();
+    });
+}
+
+void Designer::MSetTabs_Click() {
+    trapped(w, QStringLiteral("MSetTabs_Click"), [&] {
+        w.Traceit(QStringLiteral("MSetTabs_Click"));
+        forms::MenuItem& tabs = w.menu(QStringLiteral("MSetTabs"));
+        tabs.setChecked(!tabs.Checked());
+        if (!tabs.Checked()) {
+            w.designSel.TabLast = 0;
+            return;
+        }
+        std::vector<int>& seq = w.layout.TabSequence;
+        if (int(seq.size()) - 1 <= 0) return;
+        const int answer = platform::MsgBox(
+            QStringLiteral("To modify the existing tab sequence, click 'Yes'.  To discard all existing tabs and define a new "
+                           "sequence, click 'No'.  To make no changes to the tab sequence, click 'Cancel'.  To make the "
+                           "result permanent, you will also have to 'Save Design' when finished with tab definitions."),
+            platform::vbYesNoCancel | platform::vbInformation, QStringLiteral("VEK - Modify tabbing sequence"));
+        if (answer == platform::vbNo)
+            seq.assign(1, 0);
+        else if (answer != platform::vbYes)
+            tabs.setChecked(false);
+    });
+}
+
+// Puts every checkmark into its printed box, every circle onto the centre of its printed shape and
+// every text field just above its printed line, reading the blank card shown under them.
+void Designer::MAutoAdjust_Click() {
+    w.Traceit(QStringLiteral("MAutoAdjust_Click"));
+    MainControls& c = *w.ui;
+    int field = 0;
+    try {
+        c.P1->setVisible(false);
+        w.setCursor(Qt::WaitCursor);
+        const ScaleState& sc = w.scale;
+        const double p = sc.TwipsPerPixel;
+        const design::Grid g{p, sc.ScaleFactor};
+        design::CardPixels card(c.P1->Image(), p);
+        const auto& off = w.layout.CharOffsets;
+        const auto& ext = w.layout.CircleExtents;
+        const bool fillIn = w.menu(QStringLiteral("mFillIn")).Checked();
+        // The size code as the field's font shows it (font sizes are single precision).
+        const auto sizeOf = [](double points, double large, double medium) {
+            return float(points) == float(large) ? 3 : float(points) == float(medium) ? 2 : 1;
+        };
+        for (field = 1; field <= c.AMark->UBound(); ++field) {
+            forms::Label* m = c.AMark->get(field);
+            if (!m) continue;
+            const int s = sizeOf(m->font().Size, sc.SymbolSizeLarge, sc.SymbolSizeMedium);
+            const int ch = m->Caption().isEmpty() ? 0 : m->Caption().at(0).unicode();
+            if (ch == 252 || (fillIn && ch == 110)) {
+                double h = 0;
+                const double v = design::FindHVAdj(card, g, m->Left() + off[1][s][1], m->Width(), m->Top() + off[1][s][2], s, h);
+                m->Move(m->Left() + h + p, m->Top() + v - 2 * p);
+            } else {
+                double h = 0, v = 0;
+                QString failure;
+                if (!design::FindCircleAdj(card, g, m->Left() + off[2][s][1], m->Left() + ext[s][1], m->Top() + ext[s][2],
+                                           m->Top() + off[2][s][2], h, v, &failure))
+                    w.Traceit(failure);
+                m->Move(m->Left() + h, m->Top() + v);
+            }
+        }
+        field = 0;
+        for (field = 1; field <= c.AText->UBound(); ++field) {
+            forms::Label* t = c.AText->get(field);
+            if (!t) continue;
+            const int s = sizeOf(t->font().Size, sc.TextSizeLarge, sc.TextSizeMedium);
+            double h = -1;
+            const double v = design::FindHVAdj(card, g, t->Left(), t->Width(), t->Top() + off[3][s][2], s, h);
+            const double T = std::trunc(design::nearTwip(t->Top()) / p) * p;
+            t->setTop(T + v - (s + 3) * p);
+        }
+        field = 0;
+    } catch (const std::exception& e) {
+        // The command stops; the card is shown again and the unsaved design stays.
+        const auto* r = dynamic_cast<const platform::RuntimeError*>(&e);
+        const int number = r ? r->number() : 0;
+        const QString description = r ? r->description() : QString::fromLocal8Bit(e.what());
+        w.Traceit(QStringLiteral("Error in MAutoAdjust %1, %2").arg(number).arg(description));
+        platform::MsgBox(QStringLiteral("MAutoAdjust: %1, %2").arg(description).arg(field), platform::vbOKOnly);
+    }
+    trapped(w, QStringLiteral("MAutoAdjust_Click"), [&] {
+        w.cardPicture->RestoreBackgroundPicture(true);
+        c.P1->setVisible(true);
+        w.unsetCursor();
+    });
+}
+
+void Designer::openColorPopup(int index, int kind, long foreColor) {
+    for (int i = 1; i <= 3; ++i) w.menu(QStringLiteral("mpopDesignColor"), i).setChecked(false);
+    w.designSel.PopupIndex = index;
+    w.designSel.PopupKind = kind;
+    const PenState& p = w.pens;
+    const int item = foreColor == p.PenBlack ? 1 : foreColor == p.PenRed ? 2 : foreColor == p.PenBlue ? 3 : 0;
+    if (item) w.menu(QStringLiteral("mpopDesignColor"), item).setChecked(true);
+    w.menu.popup(QStringLiteral("mpopDesign"), platform::cursorPos());
+}
+
+void Designer::mpopDesignColor_Click(int item) {
+    trapped(w, QStringLiteral("mpopDesignColor_Click"), [&] {
+        w.Traceit(QStringLiteral("mpopDesignColor_Click %1").arg(item));
+        const DesignSelection& d = w.designSel;
+        if (d.PopupKind != 1 && d.PopupKind != 2) return;
+        const bool mark = d.PopupKind == 1;
+        forms::Label& target = mark ? (*w.ui->AMark)(d.PopupIndex) : (*w.ui->AText)(d.PopupIndex);
+        std::vector<long>& standard = mark ? w.pens.StandardMarkColors : w.pens.StandardTextColors;
+        if (d.PopupIndex < 0) platform::raise(platform::ErrSubscript, QStringLiteral("Subscript out of range"));
+        if (item == 1) target.setForeColor(w.pens.PenBlack);
+        if (item == 2) target.setForeColor(w.pens.PenRed);
+        if (item == 3) target.setForeColor(w.pens.PenBlue);
+        if (int(standard.size()) <= d.PopupIndex) standard.resize(std::size_t(d.PopupIndex) + 1, w.pens.PenBlack);
+        standard[std::size_t(d.PopupIndex)] = target.ForeColor();
+    });
+}
 
 // ---- the layout definition writer ----
 
@@ -120,8 +337,18 @@ void Designer::MSaveShapes_Click() {
         w.files->ResetMod();
         w.layout.LayoutChanged = false;
         w.edit.origindex = 0;
-    } catch (const platform::RuntimeError& e) {
-        w.Traceit(QStringLiteral("Error in MSaveShapes %1, %2").arg(e.number()).arg(e.description()));
+    } catch (const std::exception& e) {
+        const auto* r = dynamic_cast<const platform::RuntimeError*>(&e);
+        const int number = r ? r->number() : 0;
+        const QString description = r ? r->description() : QString::fromLocal8Bit(e.what());
+        w.Traceit(QStringLiteral("Error in MSaveShapes %1, %2").arg(number).arg(description));
+        // The layout is written aside and renamed over the old file only when complete.
+        platform::MsgBox(QStringLiteral("The design could not be saved in '%1' (error #%2, %3).  The layout file on disk "
+                                        "has not been changed.")
+                             .arg(QLatin1String(app::LayoutFileName))
+                             .arg(number)
+                             .arg(description),
+                         platform::vbExclamation | platform::vbOKOnly);
     }
     if (wasDesign) MShowShapes_Click();
 }

@@ -1,5 +1,10 @@
 #pragma once
-// The layout designer: design mode, the Design menu and the layout definition writer.
+// The layout designer: design mode, the Design menu, the design-mode mouse editing and undo,
+// Tab-sequence recording, moving all fields of one kind, auto-adjust and the layout writer.
+#include "forms/events.h"
+
+#include <QString>
+
 class MainWindow;
 
 class Designer {
@@ -20,7 +25,38 @@ public:
     void MAutoAdjust_Click();
     void MSaveShapes_Click();
     void mpopDesignColor_Click(int item);
+    // Moves (mode 1) or stretches (mode 2) every field of the Design menu's shape; dx, dy -1, 0 or 1.
+    void MoveMarks(double dx, double dy, int mode);
+
+    // ---- the design branches of the card's and the field labels' handlers ----
+
+    // A right press on the card adds a field of the chosen shape, size and colour at (x, y).
+    void addField(double x, double y);
+    // The right button held after such a press: the newest mark follows, the newest text widens.
+    void dragNewest(double x, double y);
+    // The right release: the newest text field is finished.
+    void finishNewest();
+    // Ctrl+Z on the card.
+    void undoLastStep();
+    // A press on a field while the Tab sequence is recorded: the previous item leads to tabId.
+    void recordTab(int tabId);
+    // The text labels' design mouse.
+    void textDown(int index, const forms::MouseArgs& a);
+    void textMove(int index, const forms::MouseArgs& a);
+    void textUp(int index, const forms::MouseArgs& a);
+    // Opens the design colour popup for a field (kind 1 mark, 2 text field).
+    void openColorPopup(int index, int kind, long foreColor);
+
+    // A text field's caption in design mode: "[ n ] ] ... ]" with 256 closing brackets.
+    static QString designCaption(int number);
+    // The caption of a text field being added: "n My | | ... |" with 256 bars.
+    static QString newTextCaption(int number);
+    // The caption of a text field once added: 256 copies of "n My ", the last blank trimmed.
+    static QString finishedTextCaption(int number);
+    // Text fields are numbered below the marks' Tab numbers.
+    static constexpr int MaxTextFields = 999;
 
 private:
+    void removeField(bool isText, int index);
     MainWindow& w;
 };

@@ -537,19 +537,32 @@ TEST_F(DesignUndo, CtrlZPutsTheLastMovedFieldBackOnceThenBeeps) {
     w.menu(QStringLiteral("MShowShapes")).setChecked(false);
 }
 
-TEST_F(DesignUndo, CtrlZRemovesTheNewestFieldOfTheShapeInUse) {
+// Only a field the last step added is taken back: a record left by a press that added nothing
+// removes no field of the layout.
+TEST_F(DesignUndo, CtrlZRemovesOnlyTheFieldTheLastStepAdded) {
     MainWindow& w = win();
     w.menu(QStringLiteral("MShowShapes")).setChecked(true);
     const int marks = w.ui->AMark->UBound(), texts = w.ui->AText->UBound();
-    w.undo = UndoRecord{false, marks, false, 0, 0, 0, 0};
-    key(w.ui->P1, Qt::Key_Z, Qt::ControlModifier);  // the Design menu's shape is the checkmark
-    EXPECT_EQ(w.ui->AMark->UBound(), marks - 1);
-    EXPECT_EQ(w.ui->AText->UBound(), texts);
-    w.menu(QStringLiteral("MCheck")).setChecked(false);
-    w.menu(QStringLiteral("MText")).setChecked(true);
-    w.undo = UndoRecord{false, texts, true, 0, 0, 0, 0};
-    key(w.ui->P1, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(w.ui->AText->UBound(), texts - 1);
+    struct Row {
+        UndoRecord record;
+        bool text;
+        int marksAfter, textsAfter;
+    };
+    const Row rows[] = {
+        {UndoRecord{false, marks, false, 0, 0, 0, 0, false}, false, marks, texts},
+        {UndoRecord{false, texts, true, 0, 0, 0, 0, false}, true, marks, texts},
+        {UndoRecord{false, marks, false, 0, 0, 0, 0, true}, false, marks - 1, texts},
+        {UndoRecord{false, texts, true, 0, 0, 0, 0, true}, true, marks - 1, texts - 1},
+    };
+    for (const Row& r : rows) {
+        w.menu(QStringLiteral("MCheck")).setChecked(!r.text);
+        w.menu(QStringLiteral("MText")).setChecked(r.text);
+        w.undo = r.record;
+        key(w.ui->P1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(w.ui->AMark->UBound(), r.marksAfter);
+        EXPECT_EQ(w.ui->AText->UBound(), r.textsAfter);
+        EXPECT_EQ(w.undo.UndoIndex, 0) << "the record is used once";
+    }
     EXPECT_FALSE(w.ui->Highlight->exists(texts));
     w.menu(QStringLiteral("MShowShapes")).setChecked(false);
 }

@@ -1,0 +1,350 @@
+// The layout designer's mouse and key editing: adding fields on the card, dragging and widening
+// text labels, the one-level undo, Tab-sequence recording and moving all fields of one kind.
+#include "design/designer.h"
+
+#include "app/layoutfile.h"
+#include "app/mainwindow.h"
+#include "app/tracetext.h"
+#include "card/marks.h"
+#include "card/texts.h"
+#include "card/view.h"
+#include "forms/twips.h"
+#include "platform/errors.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+bool checked(MainWindow& w, const char* name) { return w.menu(QString::fromLatin1(name)).Checked(); }
+
+// Grows a per-field table so that it reaches index n; what it holds already is kept.
+template <class T>
+void reach(std::vector<T>& table, int n, T fill) {
+    if (int(table.size()) <= n) table.resize(std::size_t(n) + 1, fill);
+}
+
+template <class T>
+void setAt(std::vector<T>& table, int n, T value) {
+    reach(table, n, T{});
+    table[std::size_t(n)] = value;
+}
+
+QString repeated(const QString& piece, int times) {
+    QString s;
+    s.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
+}  // namespace
+
+QString Designer::newTextCaption(int number) {
+    return (QString::number(number) + QStringLiteral(" My ") + repeated(QStringLiteral("| "), 256)).trimmed();
+}
+
+QString Designer::finishedTextCaption(int number) {
+    QString s = repeated(QString::number(number) + QStringLiteral(" My "), 256);
+    s.chop(1);
+    return s;
+}
+
+void Designer::addField(double x, double y) {
+    MainControls& c = *w.ui;
+    const PenState& p = w.pens;
+    const long colour = checked(w, "MBlack") ? p.PenBlack : checked(w, "MRed") ? p.PenRed : p.PenBlue;
+    const bool mark = checked(w, "MCheck") || checked(w, "MCircle");
+    if (!mark && !checked(w, "MText")) return;
+    const int size = checked(w, "MSmall") ? 1 : checked(w, "MMedium") ? 2 : 3;
+    forms::Font& probe = c.Testtext->font();
+    UndoRecord& u = w.undo;
+
+    if (mark) {
+        const int n = std::max(0, c.AMark->UBound()) + 1;
+        c.AMark->Load(n);
+        forms::Label& m = (*c.AMark)(n);
+        m.setContainer(c.P1);
+        u.UndoIsText = false;
+        u.UndoIsMove = false;
+        u.UndoAdded = false;
+        const double points[4] = {0, w.scale.SymbolSizeSmall, w.scale.SymbolSizeMedium, w.scale.SymbolSizeLarge};
+        m.setFontName(w.fonts.Symfont);
+        m.setFontSize(points[size]);
+        m.setFontBold(true);
+        setAt(w.layout.MarkSizeCodes, n, size);
+        m.setForeColor(colour);
+        setAt(w.pens.StandardMarkColors, n, colour);
+        const int symbol = checked(w, "MCheck") ? (checked(w, "mFillIn") ? 110 : 252) : 161;
+        const QString caption = QString(QChar(symbol));
+        m.setCaption(caption);
+        probe.setName(m.font().Name);
+        probe.setSize(m.font().Size);
+        probe.Bold = m.font().Bold;
+        m.Move(x, y, c.Testtext->TextWidth(caption), c.Testtext->TextHeight(caption));
+        m.setVisible(true);
+        m.ZOrder(0);
+        u.UndoIndex = n;
+        u.UndoAdded = true;
+        return;
+    }
+
+    const int n = std::max(0, c.AText->UBound()) + 1;
+    // A text field's number must stay below the marks' Tab numbers.
+    if (n > MaxTextFields) {
+        w.Traceit(QStringLiteral("  P1_MouseDown: no text field %1, text fields end at %2").arg(n).arg(MaxTextFields));
+        w.view->beep();
+        return;
+    }
+    c.AText->Load(n);
+    forms::Label& t = (*c.AText)(n);
+    t.setContainer(c.P1);
+    u.UndoIsText = true;
+    u.UndoIsMove = false;
+    u.UndoAdded = false;
+    const double points[4] = {0, w.scale.TextSizeSmall, w.scale.TextSizeMedium, w.scale.TextSizeLarge};
+    t.setFontName(w.fonts.Normalfont);
+    t.setFontSize(points[size]);
+    t.setFontBold(size != 1);
+    t.setFontItalic(false);
+    setAt(w.layout.TextSizeCodes, n, size);
+    t.setForeColor(colour);
+    setAt(w.pens.StandardTextColors, n, colour);
+    probe.setName(t.font().Name);
+    probe.setSize(t.font().Size);
+    probe.Bold = t.font().Bold;
+    t.Move(x, y, c.Testtext->TextWidth(QStringLiteral("abc")), c.Testtext->TextHeight(QStringLiteral("[")));
+    // Its highlight strip exists at once, so that the field can be highlighted like the others.
+    if (!c.Highlight->exists(n)) {
+        c.Highlight->Load(n);
+        forms::Label& strip = (*c.Highlight)(n);
+        strip.setContainer(c.P1);
+        strip.Move(t.Left(), t.Top(), t.Width(), t.Height());
+        strip.setVisible(false);
+        strip.ZOrder(1);
+    }
+    t.setBackStyle(1);
+    t.setBackColor(forms::RGB(255, 255, 0));
+    t.setCaption(newTextCaption(n));
+    t.setAlignment(0);
+    t.setVisible(true);
+    t.ZOrder(0);
+    u.UndoIndex = n;
+    u.UndoAdded = true;
+    w.edit.tindex = n;
+    w.texts->SetTextBox(*c.CText, n);
+    w.texts->SetTextBox(*c.LText, n);
+}
+
+void Designer::dragNewest(double x, double y) {
+    MainControls& c = *w.ui;
+    if (checked(w, "MText")) {
+        const int n = c.AText->UBound();
+        if (n < 1) return;
+        forms::Label& t = (*c.AText)(n);
+        const double width = x - t.Left();
+        if (width > 0) {
+            t.setWidth(width);
+            t.ZOrder(0);
+        }
+        return;
+    }
+    const int n = c.AMark->UBound();
+    if (n < 1) return;
+    (*c.AMark)(n).Move(x, y);
+}
+
+void Designer::finishNewest() {
+    if (!checked(w, "MText")) return;
+    const int n = w.ui->AText->UBound();
+    if (n < 1) return;
+    forms::Label& t = (*w.ui->AText)(n);
+    t.setAlignment(2);
+    t.setCaption(finishedTextCaption(n));
+    t.setBackColor(forms::vbWhite);
+    t.setBackStyle(0);
+    if (forms::Label* strip = w.ui->Highlight->get(n)) strip->Move(t.Left(), t.Top(), t.Width(), t.Height());
+}
+
+// Removes field index with everything that hangs on it: its suit symbols, its highlight strip,
+// the Tab links to and from it, the open-field index and the keyboard focus on it.
+void Designer::removeField(bool isText, int index) {
+    MainControls& c = *w.ui;
+    const int id = isText ? index : index + MarkTabBase;
+    if (isText) {
+        for (int i : c.SText->indexes())
+            if (i > 0 && (*c.SText)(i).Tag().toInt() == index) c.SText->Unload(i);
+        if (c.Highlight->exists(index)) c.Highlight->Unload(index);
+        if (w.edit.tindex == index || w.edit.origindex == index) {
+            c.CText->hide();
+            c.LText->hide();
+            w.edit.tindex = 0;
+            w.edit.origindex = 0;
+        }
+        c.AText->Unload(index);
+    } else {
+        c.AMark->Unload(index);
+    }
+    std::vector<int>& seq = w.layout.TabSequence;
+    for (int& next : seq)
+        if (next == id) next = 0;
+    if (id < int(seq.size())) seq[std::size_t(id)] = 0;
+    if (w.designSel.TabLast == id) w.designSel.TabLast = 0;
+    if (w.focus.FocusId == id) {
+        w.focus.FocusId = 0;
+        w.focus.MouseFollow = false;
+    }
+    if (w.designSel.PopupIndex == index && w.designSel.PopupKind == (isText ? 2 : 1)) w.designSel.PopupKind = 0;
+}
+
+void Designer::undoLastStep() {
+    MainControls& c = *w.ui;
+    UndoRecord& u = w.undo;
+    if (u.UndoIndex < 1) {
+        w.view->beep();
+        return;
+    }
+    if (u.UndoIsMove) {
+        forms::Label& field = u.UndoIsText ? (*c.AText)(u.UndoIndex) : (*c.AMark)(u.UndoIndex);
+        u.UndoIndex = 0;
+        field.Move(u.UndoLeft, u.UndoTop, u.UndoWidth, u.UndoHeight);
+        return;
+    }
+    // Only the field that the last step added goes: never one that was there before.
+    const int index = u.UndoIndex;
+    const bool added = u.UndoAdded;
+    u.UndoIndex = 0;
+    u.UndoAdded = false;
+    forms::LabelArray& fields = u.UndoIsText ? *c.AText : *c.AMark;
+    if (!added || fields.UBound() != index) {
+        w.Traceit(QStringLiteral("  P1_KeyPress: nothing added to take back"));
+        w.view->beep();
+        return;
+    }
+    removeField(u.UndoIsText, index);
+    c.P1->setFocus(Qt::OtherFocusReason);
+}
+
+void Designer::recordTab(int tabId) {
+    MainControls& c = *w.ui;
+    // Only a field that exists has a place in the sequence; a text field never takes a mark's number.
+    const bool text = tabId >= 1 && tabId < MarkTabBase;
+    if (text ? !c.AText->exists(tabId) : (tabId <= MarkTabBase || !c.AMark->exists(tabId - MarkTabBase)))
+        platform::raise(platform::ErrSubscript, QStringLiteral("Subscript out of range"));
+    DesignSelection& d = w.designSel;
+    if (d.TabLast == 0) {
+        d.TabLast = tabId;
+    } else {
+        if (d.TabLast < 1 || d.TabLast > MarkTabBase + app::MaxLayoutIndex)
+            platform::raise(platform::ErrSubscript, QStringLiteral("Subscript out of range"));
+        std::vector<int>& seq = w.layout.TabSequence;
+        if (int(seq.size()) <= d.TabLast) seq.resize(std::size_t(d.TabLast) + 1, 0);
+        seq[std::size_t(d.TabLast)] = tabId;
+        d.TabLast = tabId;
+        w.layout.LayoutChanged = true;
+    }
+    w.marks->FlashFocus(tabId);
+}
+
+// ---- the text labels' design mouse ----
+
+void Designer::textDown(int index, const forms::MouseArgs& a) {
+    if (w.menu(QStringLiteral("MSetTabs")).Checked()) {
+        recordTab(index);
+        return;
+    }
+    forms::Label& t = (*w.ui->AText)(index);
+    FocusState& f = w.focus;
+    f.DragX = a.X;
+    f.DragY = a.Y;
+    f.DragLeft = t.Left();
+    f.DragTop = t.Top();
+    f.LastDragX = a.X;
+    w.menu(QStringLiteral("MCoord")).setCaption(Marks::CoordText(index, t));
+    t.ZOrder(0);
+    UndoRecord& u = w.undo;
+    if (a.Button == 1) {
+        u.UndoIsMove = true;
+        u.UndoIndex = index;
+        u.UndoIsText = true;
+        u.UndoAdded = false;
+        u.UndoLeft = t.Left();
+        u.UndoTop = t.Top();
+        u.UndoWidth = t.Width();
+        u.UndoHeight = t.Height();
+    } else if (a.Button == 2) {
+        openColorPopup(index, 2, t.ForeColor());
+    } else {
+        u.UndoIsMove = false;
+        u.UndoAdded = false;
+    }
+}
+
+void Designer::textMove(int index, const forms::MouseArgs& a) {
+    w.setCursor(Qt::ArrowCursor);
+    if (a.Button != 1 || w.menu(QStringLiteral("MSetTabs")).Checked()) return;
+    FocusState& f = w.focus;
+    forms::Label& t = (*w.ui->AText)(index);
+    const double left = f.DragLeft + a.X - f.DragX;
+    const double top = f.DragTop + a.Y - f.DragY;
+    const double dX = a.X - f.LastDragX;
+    if (a.Shift == 2) {
+        if (dX != 0) {
+            // The label refuses a negative width; the next step is measured from the last applied one.
+            if (t.Width() + dX < 0) platform::raise(380, QStringLiteral("Invalid property value"));
+            t.setWidth(t.Width() + dX);
+        }
+    } else {
+        if (left != t.Left() || top != t.Top()) t.Move(left, top);
+        f.DragLeft = t.Left();
+        f.DragTop = t.Top();
+        w.menu(QStringLiteral("MCoord")).setCaption(Marks::CoordText(index, t));
+    }
+    f.LastDragX = a.X;
+}
+
+void Designer::textUp(int index, const forms::MouseArgs&) {
+    FocusState& f = w.focus;
+    f.DragX = f.DragY = f.DragLeft = f.DragTop = f.LastDragX = 0;
+    w.unsetCursor();
+    w.edit.tindex = index;
+    w.ui->P1->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- moving and stretching every field of one kind ----
+
+void Designer::MoveMarks(double dx, double dy, int mode) {
+    try {
+        const float fx = dx == 0 ? 1.0f : dx > 0 ? 1.001f : 0.999f;
+        const float fy = dy == 0 ? 1.0f : dy > 0 ? 1.001f : 0.999f;
+        // One screen pixel, whatever the zoom; the screen's pixels are square here.
+        const double stepX = forms::screenTwipsPerPixelX(), stepY = stepX;
+        MainControls& c = *w.ui;
+        const bool fillIn = checked(w, "mFillIn");
+        auto act = [&](forms::Label& f) {
+            if (mode == 1)
+                f.Move(f.Left() + dx * stepX, f.Top() + dy * stepY);
+            else if (mode == 2)
+                f.Move(double(float(f.Left()) * fx), double(float(f.Top()) * fy));
+        };
+        auto marksOf = [&](bool checkmarks) {
+            for (int i = 1; i <= c.AMark->UBound(); ++i) {
+                forms::Label* m = c.AMark->get(i);
+                if (!m || m->Caption().isEmpty()) continue;
+                const int ch = m->Caption().at(0).unicode();
+                const bool isCheck = ch == 252 || (fillIn && ch == 110);
+                const bool isCircle = ch == 161;
+                if (checkmarks ? isCheck : isCircle) act(*m);
+            }
+        };
+        if (checked(w, "MCheck")) {
+            marksOf(true);
+        } else if (checked(w, "MCircle")) {
+            marksOf(false);
+        } else if (checked(w, "MText")) {
+            for (int i = 1; i <= c.AText->UBound(); ++i)
+                if (forms::Label* t = c.AText->get(i)) act(*t);
+        }
+    } catch (const platform::RuntimeError& e) {
+        w.Traceit(QStringLiteral("Error in MoveMarks %1, %2").arg(e.number()).arg(e.description()));
+    }
+}

@@ -1,0 +1,259 @@
+// Auto-adjust: the line search and the circle centring on small pictures drawn here, one screen
+// pixel of 15 twips at scale 1; and the command on the real window with the shipped templates,
+// which were made to sit where auto-adjust leaves them.
+#include "app/layoutfile.h"
+#include "design/autoadjust.h"
+#include "design/designer.h"
+#include "test_view_fixture.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+constexpr double P = 15;  // twips per pixel in the pictures below
+const design::Grid Grid15{P, 1};
+
+QImage paper(int w = 100, int h = 100) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+void hline(QImage& img, int row, int x1, int x2) {
+    for (int x = x1; x <= x2; ++x) img.setPixel(x, row, qRgb(0, 0, 0));
+}
+void vline(QImage& img, int col, int y1, int y2) {
+    for (int y = y1; y <= y2; ++y) img.setPixel(col, y, qRgb(0, 0, 0));
+}
+void frame(QImage& img, int x1, int y1, int x2, int y2) {
+    hline(img, y1, x1, x2);
+    hline(img, y2, x1, x2);
+    vline(img, x1, y1, y2);
+    vline(img, x2, y1, y2);
+}
+
+// ---- the checkmark's search ----
+// The glyph's left ink at column 30 (X = 450), its lowest ink on row 20 (Y = 20 * 15 + 14),
+// its label 20 pixels wide. The probe runs down column 33 from row 17 to row 26, and the side
+// search along row 19 from column 33 leftwards.
+
+struct CheckCase {
+    const char* name;
+    std::vector<int> lineRows;  // box bottom rows, across columns 25..45
+    std::vector<int> sideCols;  // box left sides, rows 10..26
+    double v, h;                // twips
+};
+
+class CheckSearch : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckSearch, FindsTheBoxLineAndSide) {
+    const CheckCase& k = GetParam();
+    QImage img = paper();
+    for (int r : k.lineRows) hline(img, r, 25, 45);
+    for (int c : k.sideCols) vline(img, c, 10, 26);
+    design::CardPixels card(img, P);
+    double h = 0;
+    const double v = design::FindHVAdj(card, Grid15, 450, 300, 20 * 15 + 14, 1, h);
+    EXPECT_DOUBLE_EQ(v, k.v);
+    EXPECT_DOUBLE_EQ(h, k.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, CheckSearch,
+    ::testing::Values(CheckCase{"one_pixel_line_four_below", {24}, {28}, 60, -30},
+                      CheckCase{"two_pixel_line_and_side", {24, 25}, {27, 28}, 75, -45},
+                      CheckCase{"line_above_the_window", {16}, {}, -75, 0},
+                      CheckCase{"no_ink", {}, {}, 0, 0},
+                      CheckCase{"side_right_of_the_probe", {24}, {36}, 60, 105}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// ---- the text field's search ----
+// A text label at column 30 (X = 450), 20 pixels wide, its bracket's lowest ink on row 20. Sizes
+// 1 and 2 probe column 40 (half the width), size 3 column 36 (a third) and looks further down.
+
+struct TextCase {
+    const char* name;
+    int size;
+    double v;
+    double top;  // the label's new top, from a top of 300
+};
+
+class TextSearch : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextSearch, ProbesByTheSizeAndSettlesAboveTheLine) {
+    const TextCase& k = GetParam();
+    QImage img = paper();
+    hline(img, 26, 38, 45);  // under the half-way probe only
+    hline(img, 35, 30, 37);  // under the third-way probe only, beyond the small sizes' window
+    design::CardPixels card(img, P);
+    double h = -1;
+    const double v = design::FindHVAdj(card, Grid15, 450, 300, 20 * 15 + 14, k.size, h);
+    EXPECT_DOUBLE_EQ(v, k.v);
+    EXPECT_DOUBLE_EQ(h, -1) << "a text field moves only vertically";
+    const double gap[4] = {0, 4, 5, 6};
+    EXPECT_DOUBLE_EQ(300 + v - gap[k.size] * P, k.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TextSearch,
+                         ::testing::Values(TextCase{"small", 1, 90, 330}, TextCase{"medium", 2, 90, 315},
+                                           TextCase{"large", 3, 225, 435}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// ---- the circle ----
+
+TEST(CircleCentring, MovesTheGlyphsCentreOntoTheShapesAndErasesTheShape) {
+    struct Row {
+        const char* name;
+        int dx, dy;  // where the shape lies off the glyph's centre, in pixels
+        double h, v;
+    };
+    for (Row r : {Row{"centred", 0, 0, 0, 0}, Row{"right_and_down", 3, 2, 45, 30}, Row{"left_and_up", -2, -1, -30, -15}}) {
+        QImage img = paper();
+        frame(img, 40 + r.dx, 40 + r.dy, 60 + r.dx, 56 + r.dy);
+        design::CardPixels card(img, P);
+        double h = 99, v = 99;
+        QString failure;
+        // The glyph's ink spans columns 36..64 and rows 36..60.
+        EXPECT_TRUE(design::FindCircleAdj(card, Grid15, 36 * P, 64 * P, 36 * P, 60 * P + 14, h, v, &failure)) << r.name;
+        EXPECT_DOUBLE_EQ(h, r.h) << r.name;
+        EXPECT_DOUBLE_EQ(v, r.v) << r.name;
+        EXPECT_TRUE(failure.isEmpty());
+        int left = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) left += img.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(left, 0) << r.name << ": the fill erased the shape";
+    }
+}
+
+TEST(CircleCentring, NoInkOnTheCentreRowLeavesTheCircle) {
+    QImage img = paper();
+    frame(img, 40, 40, 60, 45);  // above the centre row 48
+    design::CardPixels card(img, P);
+    double h = 99, v = 99;
+    EXPECT_TRUE(design::FindCircleAdj(card, Grid15, 36 * P, 64 * P, 36 * P, 60 * P + 14, h, v));
+    EXPECT_DOUBLE_EQ(h, 0);
+    EXPECT_DOUBLE_EQ(v, 0);
+}
+
+TEST(CircleCentring, AShapeAtThePicturesEdgeRunsIntoTheLimitAndStays) {
+    QImage img = paper();
+    frame(img, 0, 40, 20, 56);  // its left side is the picture's edge: outside reads as ink
+    design::CardPixels card(img, P);
+    double h = 99, v = 99;
+    QString failure;
+    EXPECT_FALSE(design::FindCircleAdj(card, Grid15, -4 * P, 24 * P, 36 * P, 60 * P + 14, h, v, &failure));
+    EXPECT_DOUBLE_EQ(h, 0);
+    EXPECT_DOUBLE_EQ(v, 0);
+    EXPECT_EQ(failure, QStringLiteral("Error #9 at 300 in FindCircleAdj"));
+}
+
+TEST(CardPixelsReads, OutsideThePictureIsNeverThePaper) {
+    QImage img = paper(4, 3);
+    design::CardPixels card(img, P);
+    struct Row {
+        double x, y;
+        long expected;
+    };
+    for (Row r : {Row{0, 0, 0xFFFFFF}, Row{59, 44, 0xFFFFFF}, Row{60, 0, -1}, Row{0, 45, -1}, Row{-1, 0, -1},
+                  Row{0, -0.5, -1}, Row{std::nan(""), 0, -1}, Row{1e300, 0, -1}})
+        EXPECT_EQ(card.at(r.x, r.y), r.expected) << r.x << "," << r.y;
+    card.paint(-15, 0, 0);
+    card.paint(1e12, 1e12, 0);
+    card.paint(15, 15, 0x0000FF);
+    EXPECT_EQ(card.at(15, 15), 0x0000FF);
+}
+
+// ---- the command on the real window ----
+
+struct TemplateCase {
+    const char* name;
+    int tpp;
+};
+
+class TemplatesSettle : public ViewWindowTest, public ::testing::WithParamInterface<TemplateCase> {};
+
+TEST_P(TemplatesSettle, EveryFieldStaysWithinOnePixelAtTheReferenceSize) {
+    forms::setTwipsPerPixelOverride(GetParam().tpp);
+    startView("Zoom=5\r\n");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(layoutBuilt());
+    MainWindow& w = win();
+    ASSERT_EQ(w.scale.TwipsPerPixel, GetParam().tpp);
+    ASSERT_NEAR(w.scale.ScaleFactor, 1.0, 0.002) << "the templates are made at the reference size";
+    MainControls& c = *w.ui;
+    w.designer->MShowShapes_Click();
+    ASSERT_TRUE(w.designMode());
+    std::vector<QPointF> marks, texts;
+    for (int i = 1; i <= c.AMark->UBound(); ++i) marks.push_back({(*c.AMark)(i).Left(), (*c.AMark)(i).Top()});
+    for (int i = 1; i <= c.AText->UBound(); ++i) texts.push_back({(*c.AText)(i).Left(), (*c.AText)(i).Top()});
+    ASSERT_GE(marks.size(), 200u);
+    ASSERT_GE(texts.size(), 100u);
+    w.menu(QStringLiteral("MAutoAdjust")).action()->trigger();
+    const double t = w.scale.TwipsPerPixel;
+    int off = 0;
+    for (int i = 1; i <= c.AMark->UBound(); ++i) {
+        const forms::Label& m = (*c.AMark)(i);
+        const bool ok = std::abs(m.Left() - marks[i - 1].x()) <= t && std::abs(m.Top() - marks[i - 1].y()) <= t;
+        if (!ok && ++off <= 10)
+            ADD_FAILURE() << "mark " << i << " moved by " << (m.Left() - marks[i - 1].x()) / t << ", "
+                          << (m.Top() - marks[i - 1].y()) / t << " pixels";
+    }
+    for (int i = 1; i <= c.AText->UBound(); ++i) {
+        const forms::Label& f = (*c.AText)(i);
+        EXPECT_DOUBLE_EQ(f.Left(), texts[i - 1].x()) << "text " << i;
+        if (std::abs(f.Top() - texts[i - 1].y()) > t && ++off <= 20)
+            ADD_FAILURE() << "text " << i << " moved by " << (f.Top() - texts[i - 1].y()) / t << " pixels";
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_TRUE(c.P1->Visible());
+    EXPECT_FALSE(w.doc.Modified);
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, TemplatesSettle,
+                         ::testing::Values(TemplateCase{"tpp15", 15}, TemplateCase{"tpp13", 13}, TemplateCase{"tpp12", 12}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+class AutoAdjustCommand : public ViewWindowTest {};
+
+TEST_F(AutoAdjustCommand, RedrawsTheCardTheFillsErased) {
+    startView("Zoom=5\r\n");
+    if (HasFatalFailure()) return;
+    MainWindow& w = win();
+    w.designer->MShowShapes_Click();
+    const QImage before = w.ui->P1->Image().copy();
+    w.designer->MAutoAdjust_Click();
+    EXPECT_EQ(w.ui->P1->Image(), before);
+}
+
+// A layout with fields off the card, on top of each other and of no size: design mode, auto-adjust
+// and Save Design take it without a crash.
+TEST_F(AutoAdjustCommand, ABadLayoutIsEnteredAdjustedAndSaved) {
+    startView();
+    if (HasFatalFailure()) return;
+    MainWindow& w = win();
+    MainControls& c = *w.ui;
+    struct Row {
+        double left, top, width, height;
+    };
+    const Row rows[] = {{-5000, -5000, 300, 300}, {1e7, 1e7, 300, 300}, {600, 600, 0, 0},
+                        {600, 600, -40, -40},     {0, 0, 3e6, 3e6},     {600, 600, 300, 300}};
+    int i = 1;
+    for (const Row& r : rows) {
+        (*c.AMark)(i).Move(r.left, r.top, r.width, r.height);
+        (*c.AText)(i).Move(r.left, r.top, r.width, r.height);
+        ++i;
+    }
+    w.designer->MShowShapes_Click();
+    ASSERT_TRUE(w.designMode());
+    w.designer->MAutoAdjust_Click();
+    w.designer->MSaveShapes_Click();
+    EXPECT_TRUE(w.designMode());
+    EXPECT_TRUE(c.P1->Visible());
+    auto in = platform::TextReader::fromBytes(home.read(QStringLiteral("Definitions.Ini")));
+    QString version;
+    const app::LayoutFile back = app::readLayout(in, version);
+    EXPECT_EQ(int(back.marks.size()), c.AMark->UBound());
+    EXPECT_EQ(int(back.texts.size()), c.AText->UBound());
+}
+
+}  // namespace
