@@ -174,15 +174,7 @@ void Marks::AMark_MouseDown(int index, const forms::MouseArgs& a) {
             w.menu(QStringLiteral("MCoord")).setCaption(CoordText(index, k));
             k.ZOrder(0);
             if (a.Button == 1) {
-                UndoRecord& u = w.undo;
-                u.UndoIsMove = true;
-                u.UndoIndex = index;
-                u.UndoIsText = false;
-                u.UndoAdded = false;
-                u.UndoLeft = k.Left();
-                u.UndoTop = k.Top();
-                u.UndoWidth = k.Width();
-                u.UndoHeight = k.Height();
+                w.designer->recordMove(index, false, k);
             } else if (a.Button == 2) {
                 w.designer->openColorPopup(index, 1, k.ForeColor());
             } else {

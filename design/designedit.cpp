@@ -59,27 +59,34 @@ void Designer::addField(double x, double y) {
     forms::Font& probe = c.Testtext->font();
     UndoRecord& u = w.undo;
 
-    if (mark) {
-        const int n = std::max(0, c.AMark->UBound()) + 1;
-        c.AMark->Load(n);
-        forms::Label& m = (*c.AMark)(n);
-        m.setContainer(c.P1);
-        u.UndoIsText = false;
+    // A new element of the array on the card, in the font it is measured in.
+    auto newField = [&](forms::LabelArray& fields, int n, const QString& font, double points, bool bold) -> forms::Label& {
+        fields.Load(n);
+        forms::Label& f = fields(n);
+        f.setContainer(c.P1);
+        u.UndoIsText = &fields == c.AText.get();
         u.UndoIsMove = false;
         u.UndoAdded = false;
+        f.setFontName(font);
+        f.setFontSize(points);
+        f.setFontBold(bold);
+        f.setFontItalic(false);
+        probe.setName(f.font().Name);
+        probe.setSize(f.font().Size);
+        probe.Bold = f.font().Bold;
+        return f;
+    };
+
+    if (mark) {
+        const int n = std::max(0, c.AMark->UBound()) + 1;
         const double points[4] = {0, w.scale.SymbolSizeSmall, w.scale.SymbolSizeMedium, w.scale.SymbolSizeLarge};
-        m.setFontName(w.fonts.Symfont);
-        m.setFontSize(points[size]);
-        m.setFontBold(true);
+        forms::Label& m = newField(*c.AMark, n, w.fonts.Symfont, points[size], true);
         setAt(w.layout.MarkSizeCodes, n, size);
         m.setForeColor(colour);
         setAt(w.pens.StandardMarkColors, n, colour);
         const int symbol = checked(w, "MCheck") ? (checked(w, "mFillIn") ? 110 : 252) : 161;
         const QString caption = QString(QChar(symbol));
         m.setCaption(caption);
-        probe.setName(m.font().Name);
-        probe.setSize(m.font().Size);
-        probe.Bold = m.font().Bold;
         m.Move(x, y, c.Testtext->TextWidth(caption), c.Testtext->TextHeight(caption));
         m.setVisible(true);
         m.ZOrder(0);
@@ -95,23 +102,11 @@ void Designer::addField(double x, double y) {
         w.view->beep();
         return;
     }
-    c.AText->Load(n);
-    forms::Label& t = (*c.AText)(n);
-    t.setContainer(c.P1);
-    u.UndoIsText = true;
-    u.UndoIsMove = false;
-    u.UndoAdded = false;
     const double points[4] = {0, w.scale.TextSizeSmall, w.scale.TextSizeMedium, w.scale.TextSizeLarge};
-    t.setFontName(w.fonts.Normalfont);
-    t.setFontSize(points[size]);
-    t.setFontBold(size != 1);
-    t.setFontItalic(false);
+    forms::Label& t = newField(*c.AText, n, w.fonts.Normalfont, points[size], size != 1);
     setAt(w.layout.TextSizeCodes, n, size);
     t.setForeColor(colour);
     setAt(w.pens.StandardTextColors, n, colour);
-    probe.setName(t.font().Name);
-    probe.setSize(t.font().Size);
-    probe.Bold = t.font().Bold;
     t.Move(x, y, c.Testtext->TextWidth(QStringLiteral("abc")), c.Testtext->TextHeight(QStringLiteral("[")));
     // Its highlight strip exists at once, so that the field can be highlighted like the others.
     if (!c.Highlight->exists(n)) {
@@ -261,22 +256,26 @@ void Designer::textDown(int index, const forms::MouseArgs& a) {
     f.LastDragX = a.X;
     w.menu(QStringLiteral("MCoord")).setCaption(Marks::CoordText(index, t));
     t.ZOrder(0);
-    UndoRecord& u = w.undo;
     if (a.Button == 1) {
-        u.UndoIsMove = true;
-        u.UndoIndex = index;
-        u.UndoIsText = true;
-        u.UndoAdded = false;
-        u.UndoLeft = t.Left();
-        u.UndoTop = t.Top();
-        u.UndoWidth = t.Width();
-        u.UndoHeight = t.Height();
+        recordMove(index, true, t);
     } else if (a.Button == 2) {
         openColorPopup(index, 2, t.ForeColor());
     } else {
-        u.UndoIsMove = false;
-        u.UndoAdded = false;
+        w.undo.UndoIsMove = false;
+        w.undo.UndoAdded = false;
     }
+}
+
+void Designer::recordMove(int index, bool isText, const forms::Label& field) {
+    UndoRecord& u = w.undo;
+    u.UndoIsMove = true;
+    u.UndoIndex = index;
+    u.UndoIsText = isText;
+    u.UndoAdded = false;
+    u.UndoLeft = field.Left();
+    u.UndoTop = field.Top();
+    u.UndoWidth = field.Width();
+    u.UndoHeight = field.Height();
 }
 
 void Designer::textMove(int index, const forms::MouseArgs& a) {

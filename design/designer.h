@@ -3,6 +3,8 @@
 // Tab-sequence recording, moving all fields of one kind, auto-adjust and the layout writer.
 #include "forms/events.h"
 
+namespace forms { class Label; }
+
 #include <QString>
 
 class MainWindow;
@@ -44,6 +46,8 @@ public:
     void textDown(int index, const forms::MouseArgs& a);
     void textMove(int index, const forms::MouseArgs& a);
     void textUp(int index, const forms::MouseArgs& a);
+    // A left press on a field: the undo record keeps its rectangle.
+    void recordMove(int index, bool isText, const forms::Label& field);
     // Opens the design colour popup for a field (kind 1 mark, 2 text field).
     void openColorPopup(int index, int kind, long foreColor);
 
