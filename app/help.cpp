@@ -175,7 +175,7 @@ Help::Text Help::helpText(const QString& version, const QString& dataFolder, con
              "  * Auto-adjust and these keys work only while 'Show all Marks' is selected."});
     l << QString();
     l << QStringLiteral("  *** WARNING: zooming or fitting the card discards design changes not yet saved, without a warning!");
-    l << QStringLiteral("  *** WARNING: changing the font size does the same: use 'Save Design' first!");
+    l << QStringLiteral("  *** WARNING: 'Fill-in Checkmarks' does the same (a new font size keeps them): use 'Save Design' first!");
     l << QStringLiteral("  *** WARNING: exiting VEK discards design changes not yet saved, without a warning!");
     l << QString();
 
