@@ -5,6 +5,7 @@
 #include "app/controls.h"
 #include "app/state.h"
 #include "forms/menu.h"
+#include "print/gdiplus.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -77,6 +78,7 @@ public:
     std::unique_ptr<Chooser> chooser;
     std::unique_ptr<Printing> printing;
     std::unique_ptr<Designer> designer;
+    std::unique_ptr<cGdiPlus> gdip;  // the encoder wrapper of the last GIF, PNG or JPG export; no event handled
 
     void Traceit(const QString& message);
     // "Error in <procedure>: #<number>, <description>"

@@ -5,6 +5,7 @@
 #include "app/frame.h"
 #include "app/layoutfile.h"
 #include "app/mainwindow.h"
+#include "files/cardfiles.h"
 #include "forms/events.h"
 #include "forms/twips.h"
 #include "platform/input.h"
@@ -66,6 +67,21 @@ inline std::unique_ptr<MainWindow> startFullCard(const QTemporaryDir& home, cons
         return nullptr;
     }
     return w;
+}
+
+// Fills the card in: every third mark ticked, every text field typed in; named "Bench" and modified.
+inline void fillCard(MainWindow& w) {
+    MainControls& c = *w.ui;
+    for (int i = 1; i <= c.AMark->UBound(); i += 3)
+        if (c.AMark->exists(i)) (*c.AMark)(i).setVisible(true);
+    for (int i = 1; i <= c.AText->UBound(); ++i) {
+        if (!c.AText->exists(i)) continue;
+        const QString text = QStringLiteral("2^c %1 && more").arg(i);
+        (*c.AText)(i).setCaption(text);
+        (*c.AText)(i).setTag(text);
+    }
+    w.doc.CurrentCardName = QStringLiteral("Bench");
+    w.files->SetMod();
 }
 
 // A private home folder, made the program's home as soon as it exists.

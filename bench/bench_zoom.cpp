@@ -41,18 +41,9 @@ int main(int argc, char** argv) {
     if (!window) return 1;
     MainWindow& w = *window;
 
-    // Something on the card to carry across: every third mark ticked, every text field filled.
+    // Something on the card to carry across.
+    bench::fillCard(w);
     MainControls& c = *w.ui;
-    for (int i = 1; i <= c.AMark->UBound(); i += 3)
-        if (c.AMark->exists(i)) (*c.AMark)(i).setVisible(true);
-    for (int i = 1; i <= c.AText->UBound(); ++i) {
-        if (!c.AText->exists(i)) continue;
-        const QString text = QStringLiteral("2^c %1 && more").arg(i);
-        (*c.AText)(i).setCaption(text);
-        (*c.AText)(i).setTag(text);
-    }
-    w.doc.CurrentCardName = QStringLiteral("Bench");
-    w.files->SetMod();
 
     std::set<int> seen{w.zoom.ZoomIndex};
     std::vector<double> fresh, back, paint;

@@ -3,20 +3,25 @@
 #include <QHash>
 #include <QSaveFile>
 #include <gif_lib.h>
+#include <algorithm>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-int writeToSaveFile(GifFileType* gif, const GifByteType* data, int length) {
-    auto* file = static_cast<QSaveFile*>(gif->UserData);
-    return int(file->write(reinterpret_cast<const char*>(data), length));
+int writeToDevice(GifFileType* gif, const GifByteType* data, int length) {
+    auto* device = static_cast<QIODevice*>(gif->UserData);
+    return int(device->write(reinterpret_cast<const char*>(data), length));
 }
 
 void fail(QString* error, const QString& text) {
     if (error) *error = text;
 }
+
+// How many of the most used colours a reduced picture keeps exactly; the rest of the palette goes
+// to the remaining colours.
+constexpr int ExactColours = 64;
 
 // Smallest power of two, at least 2, that holds count colours (giflib's colour maps need one).
 int mapSizeFor(int count) {
@@ -46,35 +51,93 @@ bool exactPalette(const QImage& rgb, std::vector<QRgb>& palette, std::vector<Gif
     return true;
 }
 
+// Perceptual weights for the nearest palette colour: the eye is most sensitive to green, least to blue.
+long distance(QRgb a, QRgb b) {
+    const long dr = qRed(a) - qRed(b), dg = qGreen(a) - qGreen(b), db = qBlue(a) - qBlue(b);
+    return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+}
+
+// More than 256 colours: the most used colours stay exact (on a card these are the paper and the
+// inks, so printed and typed text keeps its colours); the other colours share the rest of the
+// palette, chosen by giflib's quantizer from those pixels alone; every pixel then takes its
+// nearest palette colour, without dithering, so that edges stay clean.
 bool quantized(const QImage& rgb, std::vector<QRgb>& palette, std::vector<GifByteType>& indexes,
                QString* error) {
-    const size_t count = size_t(rgb.width()) * size_t(rgb.height());
-    std::vector<GifByteType> r(count), g(count), b(count);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) ++counts[line[x] | 0xff000000u];
+    }
+    std::vector<std::pair<int, QRgb>> byUse;
+    byUse.reserve(size_t(counts.size()));
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) byUse.emplace_back(it.value(), it.key());
+    // Ties broken by the colour, so the same picture always gives the same file.
+    std::sort(byUse.begin(), byUse.end(),
+              [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+
+    palette.clear();
+    QHash<QRgb, int> slot;
+    const size_t exact = std::min(byUse.size(), size_t(ExactColours));
+    for (size_t i = 0; i < exact; ++i) {
+        slot.insert(byUse[i].second, int(palette.size()));
+        palette.push_back(byUse[i].second);
+    }
+
+    std::vector<GifByteType> r, g, b;
+    for (size_t i = exact; i < byUse.size(); ++i)
+        for (int n = 0; n < byUse[i].first; ++n) {
+            r.push_back(GifByteType(qRed(byUse[i].second)));
+            g.push_back(GifByteType(qGreen(byUse[i].second)));
+            b.push_back(GifByteType(qBlue(byUse[i].second)));
+        }
+    if (!r.empty()) {
+        int mapSize = 256 - int(palette.size());
+        std::vector<GifColorType> map(256);
+        std::vector<GifByteType> restIndexes(r.size());
+        if (GifQuantizeBuffer(unsigned(r.size()), 1, &mapSize, r.data(), g.data(), b.data(), restIndexes.data(),
+                              map.data()) != GIF_OK) {
+            fail(error, QStringLiteral("The picture's colours could not be reduced to 256"));
+            return false;
+        }
+        for (int i = 0; i < mapSize && palette.size() < 256; ++i) {
+            const QRgb c = qRgb(map[i].Red, map[i].Green, map[i].Blue);
+            if (slot.contains(c)) continue;
+            slot.insert(c, int(palette.size()));
+            palette.push_back(c);
+        }
+    }
+
+    // Each distinct colour is matched once.
+    QHash<QRgb, GifByteType> nearest;
+    nearest.reserve(counts.size());
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        const QRgb c = it.key();
+        auto exactSlot = slot.constFind(c);
+        int best = exactSlot == slot.constEnd() ? 0 : *exactSlot;
+        if (exactSlot == slot.constEnd()) {
+            long bestDistance = distance(c, palette[0]);
+            for (size_t i = 1; i < palette.size(); ++i) {
+                const long d = distance(c, palette[i]);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = int(i);
+                }
+            }
+        }
+        nearest.insert(c, GifByteType(best));
+    }
+    indexes.resize(size_t(rgb.width()) * size_t(rgb.height()));
     size_t at = 0;
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x, ++at) {
-            r[at] = GifByteType(qRed(line[x]));
-            g[at] = GifByteType(qGreen(line[x]));
-            b[at] = GifByteType(qBlue(line[x]));
-        }
+        for (int x = 0; x < rgb.width(); ++x) indexes[at++] = nearest.value(line[x] | 0xff000000u);
     }
-    int mapSize = 256;
-    std::vector<GifColorType> map(256);
-    indexes.resize(count);
-    if (GifQuantizeBuffer(unsigned(rgb.width()), unsigned(rgb.height()), &mapSize, r.data(), g.data(), b.data(),
-                          indexes.data(), map.data()) != GIF_OK) {
-        fail(error, QStringLiteral("The picture's colours could not be reduced to 256"));
-        return false;
-    }
-    palette.clear();
-    for (int i = 0; i < mapSize; ++i) palette.push_back(qRgb(map[i].Red, map[i].Green, map[i].Blue));
     return true;
 }
 
 }  // namespace
 
-bool writeGif(const QImage& image, const QString& path, QString* error) {
+bool writeGif(const QImage& image, QIODevice& device, QString* error) {
     if (image.isNull() || image.width() > 65535 || image.height() > 65535) {
         fail(error, QStringLiteral("There is no picture to write, or it is too large for a GIF file"));
         return false;
@@ -88,12 +151,6 @@ bool writeGif(const QImage& image, const QString& path, QString* error) {
         if (!quantized(rgb, palette, indexes, error)) return false;
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(error, file.errorString());
-        return false;
-    }
-
     const int mapSize = mapSizeFor(int(palette.size()));
     std::vector<GifColorType> colors(size_t(mapSize), GifColorType{0, 0, 0});
     for (size_t i = 0; i < palette.size(); ++i)
@@ -101,10 +158,9 @@ bool writeGif(const QImage& image, const QString& path, QString* error) {
                                  GifByteType(qBlue(palette[i]))};
 
     int code = 0;
-    GifFileType* gif = EGifOpen(&file, writeToSaveFile, &code);
+    GifFileType* gif = EGifOpen(&device, writeToDevice, &code);
     if (!gif) {
         fail(error, QString::fromUtf8(GifErrorString(code)));
-        file.cancelWriting();
         return false;
     }
     ColorMapObject* map = GifMakeMapObject(mapSize, colors.data());
@@ -119,8 +175,22 @@ bool writeGif(const QImage& image, const QString& path, QString* error) {
         reason = QString::fromUtf8(GifErrorString(code));
     }
     if (!ok) {
+        fail(error, reason);
+        return false;
+    }
+    return true;
+}
+
+bool writeGif(const QImage& image, const QString& path, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fail(error, file.errorString());
+        return false;
+    }
+    if (!writeGif(image, file, error)) {
+        // The file's own reason (a full disk, say) says more than giflib's "write failed".
+        if (file.error() != QFileDevice::NoError) fail(error, file.errorString());
         file.cancelWriting();
-        fail(error, reason.isEmpty() ? file.errorString() : reason);
         return false;
     }
     if (!file.commit()) {

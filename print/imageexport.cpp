@@ -1,0 +1,196 @@
+#include "print/imageexport.h"
+
+#include "app/mainwindow.h"
+#include "forms/picturebox.h"
+#include "platform/errors.h"
+#include "platform/prompts.h"
+#include "print/gdiplus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace imageexport {
+
+QString defaultBaseName(const QString& cardName) {
+    const QString base = cardName.section(QLatin1Char('.'), 0, 0);
+    return base.isEmpty() ? QStringLiteral("Card Image") : base;
+}
+
+QString cleanName(const QString& answer, const QString& ext) {
+    QString name = answer.trimmed();
+    // Blanks alone are no name: writing the bare extension as a hidden file helps nobody.
+    if (name.isEmpty()) return QString();
+    if (!name.contains(QLatin1Char('.'))) name += ext;
+    if (!name.contains(ext)) {
+        const QString base = name.section(QLatin1Char('.'), 0, 0).trimmed();
+        if (base.isEmpty()) return QString();
+        name = base + ext;
+    }
+    if (name == ext) return QString();
+    return name;
+}
+
+bool isProgramFileName(const QString& fileName) {
+    static const QStringList names = {
+        QStringLiteral("vek.ini"),         QStringLiteral("definitions.ini"), QStringLiteral("definitions.old"),
+        QStringLiteral("$$tempdef.ini"),   QStringLiteral("trace.txt"),       QStringLiteral("convention card.gif"),
+        QStringLiteral("$$tempcard"),
+    };
+    const QString lower = fileName.toLower();
+    // The layout templates: "Definitions.Ini." and a number of twips per pixel.
+    static const QRegularExpression layoutTemplate(QStringLiteral("^definitions\\.ini\\.[0-9]+$"));
+    return lower.endsWith(QLatin1String(".vek")) || layoutTemplate.match(lower).hasMatch() || names.contains(lower);
+}
+
+}  // namespace imageexport
+
+namespace {
+
+const QString kProcedure = QStringLiteral("SaveImageToDisk");
+
+struct Format {
+    QString ext;      // ".gif"
+    bool viaEncoder;  // GIF, PNG and JPG go through the encoder wrapper; BMP is written here
+    QString missing;  // what this system lacks when no writer declares the format
+};
+
+Format chosenFormat(const MainWindow& w) {
+    auto ticked = [&](const char* name) {
+        const forms::MenuItem* item = w.menu.find(QString::fromLatin1(name));
+        return item && item->Checked();
+    };
+    if (ticked("mPrintToDiskGIF")) return {QStringLiteral(".gif"), true, QStringLiteral("GIF files (giflib)")};
+    if (ticked("mPrintToDiskPNG"))
+        return {QStringLiteral(".png"), true, QStringLiteral("PNG files (the Qt image format plugins)")};
+    if (ticked("mPrintToDiskJPG"))
+        return {QStringLiteral(".jpg"), true, QStringLiteral("JPG files (the Qt image format plugin for JPEG)")};
+    return {QStringLiteral(".bmp"), false, QStringLiteral("BMP files (the Qt image writers)")};
+}
+
+QString canonicalFolder(const QString& folder) {
+    const QString c = QFileInfo(folder).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;
+}
+
+int errorNumberFor(int status) {
+    switch (status) {
+    case cGdiPlus::FileNotFound: return platform::ErrPathNotFound;
+    case cGdiPlus::AccessDenied: return platform::ErrPermission;
+    default: return platform::ErrPathFile;
+    }
+}
+
+// The permissions a newly created file gets here; a replaced file keeps its own.
+void givePermissions(const QString& written, const QFileInfo& replaced) {
+    mode_t mode = 0;
+    struct stat old {};
+    if (replaced.exists() && ::stat(QFile::encodeName(replaced.absoluteFilePath()).constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(QFile::encodeName(written).constData(), mode);
+}
+
+}  // namespace
+
+ImageExport::ImageExport(MainWindow& w) : makeEncoder([] { return std::make_unique<cGdiPlus>(); }), w(w) {}
+
+void ImageExport::SaveImageToDisk(forms::PictureBox& pic) {
+    using namespace imageexport;
+    w.Traceit(kProcedure);
+    const Format format = chosenFormat(w);
+    bool encoderInUse = false;
+    auto failed = [&](int number, const QString& description) {
+        if (encoderInUse) w.gdip.reset();
+        w.traceError(kProcedure, number, description);
+        platform::MsgBox(QStringLiteral("Could not save card image. ") + description, platform::vbExclamation);
+    };
+    try {
+        const QString proposed = defaultBaseName(w.doc.CurrentCardName) + format.ext;
+        const QString answer = platform::InputBox(QStringLiteral("Enter name to use for image file"),
+                                                  QStringLiteral("Print card image to disk"), proposed);
+        const QString name = cleanName(answer, format.ext);
+        if (name.isEmpty()) return;
+
+        // A bare name lands in the data folder; a name with a folder where it says.
+        QDir::setCurrent(w.paths.DataFolder);
+        const QString target = QDir::cleanPath(QDir(w.paths.DataFolder).absoluteFilePath(name));
+        const QFileInfo info(target);
+        const QString folder = info.absolutePath();
+
+        // The program's own files are never replaced by a picture, by whatever path they are named.
+        const QStringList ownFolders = {canonicalFolder(w.paths.DataFolder), canonicalFolder(w.paths.ProgramFolder)};
+        const QFileInfo resolved(info.exists() ? info.canonicalFilePath() : target);
+        for (const QFileInfo& f : {info, resolved}) {
+            if (isProgramFileName(f.fileName()) && ownFolders.contains(canonicalFolder(f.absolutePath()))) {
+                platform::MsgBox(QStringLiteral("%1 is one of the program's own files and cannot be replaced by a "
+                                                "card image. Please choose another name.")
+                                     .arg(name),
+                                 platform::vbExclamation);
+                return;
+            }
+        }
+        if (!QFileInfo(folder).isDir())
+            platform::raise(platform::ErrPathNotFound, QStringLiteral("The folder %1 does not exist").arg(folder));
+        if (info.isDir()) platform::raise(platform::ErrPathFile, QStringLiteral("%1 is a folder").arg(target));
+        if (info.exists() || info.isSymLink()) {
+            if (platform::MsgBox(QStringLiteral("%1 already exists. Do you want to replace it?").arg(name),
+                                 platform::vbYesNo | platform::vbQuestion) != platform::vbYes)
+                return;
+        }
+
+        // Written beside the target under a temporary name and renamed over it when complete, so
+        // a failed write leaves no half file and an older file as it was. The temporary name
+        // carries the format's extension: the format is the ticked item's, whatever the name ends in.
+        QTemporaryFile temp(folder + QStringLiteral("/.vek-export-XXXXXX") + format.ext);
+        if (!temp.open())
+            platform::raise(platform::ErrPermission,
+                            QStringLiteral("The folder %1 cannot be written: %2").arg(folder, temp.errorString()));
+        temp.close();
+        givePermissions(temp.fileName(), info);
+
+        // The card image is the buffer's picture; a buffer only drawn on gives its drawing.
+        if (pic.Picture().isNull()) pic.setPicture(QImage(pic.Image()));
+        // BMP goes through the same writer, but it is no export the main window keeps a writer for.
+        std::unique_ptr<cGdiPlus> bmpWriter;
+        if (format.viaEncoder) {
+            w.gdip = makeEncoder();
+            encoderInUse = true;
+        } else {
+            bmpWriter = std::make_unique<cGdiPlus>();
+        }
+        cGdiPlus& writer = format.viaEncoder ? *w.gdip : *bmpWriter;
+        {
+            int quality = 80;
+            if (!writer.PictureBoxToFile(pic, temp.fileName(), quality)) {
+                if (writer.lastStatus() < 0) {
+                    platform::MsgBox(QStringLiteral("Could not save card image. Your computer may be missing the "
+                                                    "required image writer for ") +
+                                         format.missing,
+                                     platform::vbExclamation);
+                    return;
+                }
+                platform::raise(errorNumberFor(writer.lastStatus()),
+                                QStringLiteral("%1 could not be written: %2").arg(target, writer.lastReason()));
+            }
+        }
+        if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+            platform::raise(platform::ErrPathFile, QStringLiteral("%1 could not be written: %2")
+                                                       .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        encoderInUse = false;
+    } catch (const platform::RuntimeError& e) {
+        failed(e.number(), e.description());
+    } catch (const std::exception& e) {
+        failed(platform::ErrPathFile, QString::fromLocal8Bit(e.what()));
+    }
+}
