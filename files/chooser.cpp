@@ -509,7 +509,8 @@ void Chooser::mpopDelete_Click() {
         }
         c.TSaveAs->setText(QString());
         try {
-            platform::killFile(cardPath(name));
+            // Into the trash rather than gone for good: there is no question before it.
+            platform::trashFile(cardPath(name));
         } catch (const platform::RuntimeError&) {
             // A card that cannot be deleted simply stays listed.
         }

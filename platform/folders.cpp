@@ -77,6 +77,13 @@ void killFile(const QString& name) {
         permissionDenied();
 }
 
+void trashFile(const QString& name) {
+    existingFile(name);
+    if (QFile::moveToTrash(name))
+        return;
+    killFile(name);
+}
+
 void renameFile(const QString& oldName, const QString& newName) {
     const QFileInfo from(oldName);
     if (oldName.isEmpty() || !from.exists())

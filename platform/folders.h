@@ -22,6 +22,9 @@ qint64 fileLength(const QString& name);       // raises 53 when missing
 
 void copyFile(const QString& source, const QString& destination);  // replaces an existing destination
 void killFile(const QString& name);
+// Moves a file to the desktop's trash, so that it can be got back; where there is no trash it is
+// deleted as killFile does (and raises as killFile does).
+void trashFile(const QString& name);
 void renameFile(const QString& oldName, const QString& newName);   // raises 58 when newName exists
 
 }  // namespace platform

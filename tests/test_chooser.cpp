@@ -493,6 +493,41 @@ TEST_F(ChooserTest, DeletingTheCardInUseLeavesItUnnamedOnScreen) {
     EXPECT_EQ(boxes(), 0) << "no question before deleting";
 }
 
+TEST_F(ChooserTest, DeleteMovesTheCardToTheTrash) {
+    startCard();
+    cards({"Club.vek", "Heart.vek"});
+    const QByteArray club = home.read(QStringLiteral("Club.vek"));
+    prompts.script.popupAnswers = {QStringLiteral("mpopDelete")};
+    whenChooserWaits(win(), [&] {
+        rightClickRow(win(), 0);
+        EXPECT_EQ(rows(win()), QStringList{QStringLiteral("Heart")});
+        clickCancel(win());
+    });
+    run();
+    EXPECT_EQ(boxes(), 0) << "no question before deleting";
+    EXPECT_FALSE(home.exists(QStringLiteral("Club.vek")));
+    EXPECT_EQ(home.read(home.trash() + QStringLiteral("/files/Club.vek")), club) << "the card can be got back";
+    EXPECT_TRUE(QFileInfo::exists(home.trash() + QStringLiteral("/info/Club.vek.trashinfo")));
+}
+
+TEST_F(ChooserTest, WithoutATrashDeleteRemovesTheCard) {
+    // A data home that is a file holds no trash.
+    home.write(home.home() + QStringLiteral("/no-trash"), "x");
+    qputenv("XDG_DATA_HOME", (home.home() + QStringLiteral("/no-trash")).toLocal8Bit());
+    startCard();
+    cards({"Club.vek", "Heart.vek"});
+    prompts.script.popupAnswers = {QStringLiteral("mpopDelete")};
+    whenChooserWaits(win(), [&] {
+        rightClickRow(win(), 0);
+        EXPECT_EQ(rows(win()), QStringList{QStringLiteral("Heart")});
+        clickCancel(win());
+    });
+    run();
+    EXPECT_EQ(boxes(), 0);
+    EXPECT_FALSE(home.exists(QStringLiteral("Club.vek")));
+    EXPECT_FALSE(QFileInfo::exists(home.trash()));
+}
+
 TEST_F(ChooserTest, DeletingTheLastCardLeavesAnEmptyListShown) {
     startCard();
     cards({"Club.vek"});

@@ -13,10 +13,14 @@
 VekHome::VekHome() {
     oldHome_ = qgetenv("HOME");
     oldXdg_ = qgetenv("XDG_CONFIG_HOME");
+    oldXdgData_ = qgetenv("XDG_DATA_HOME");
     oldProgram_ = qgetenv("VEK_PROGRAM_DIR");
     oldCwd_ = QDir::currentPath();
     qputenv("HOME", dir_.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (dir_.path() + "/.config").toLocal8Bit());
+    // The desktop's trash goes with the data home: a test's deleted cards stay in its own folder.
+    qputenv("XDG_DATA_HOME", (dir_.path() + "/.local/share").toLocal8Bit());
+    QDir().mkpath(dir_.path() + QStringLiteral("/.local/share"));
     QDir().mkpath(documents());
     QDir().mkpath(program());
     // The shipped layout templates sit in the program folder, as they do beside an installed program.
@@ -32,6 +36,7 @@ VekHome::~VekHome() {
     QDir::setCurrent(oldCwd_);
     qputenv("HOME", oldHome_);
     if (oldXdg_.isEmpty()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", oldXdg_);
+    if (oldXdgData_.isEmpty()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", oldXdgData_);
     if (oldProgram_.isEmpty()) qunsetenv("VEK_PROGRAM_DIR"); else qputenv("VEK_PROGRAM_DIR", oldProgram_);
 }
 

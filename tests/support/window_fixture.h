@@ -19,6 +19,8 @@ public:
     VekHome();
     ~VekHome();
     QString home() const { return dir_.path(); }
+    // The desktop's trash of this home.
+    QString trash() const { return dir_.path() + QStringLiteral("/.local/share/Trash"); }
     QString documents() const { return dir_.path() + QStringLiteral("/Documents"); }
     QString data() const { return documents() + QStringLiteral("/VEK"); }
     QString program() const { return dir_.path() + QStringLiteral("/program"); }
@@ -32,7 +34,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray oldHome_, oldXdg_, oldProgram_;
+    QByteArray oldHome_, oldXdg_, oldXdgData_, oldProgram_;
     QString oldCwd_;
 };
 
