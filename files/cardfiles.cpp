@@ -8,6 +8,7 @@
 #include "files/cardname.h"
 #include "files/cardstate.h"
 #include "files/chooser.h"
+#include "files/datamove.h"
 #include "platform/errors.h"
 #include "platform/ownfile.h"
 #include "platform/folders.h"
@@ -24,9 +25,6 @@ namespace {
 // The message-box style bit that makes the second button the default one.
 constexpr int kDefaultButton2 = 256;
 
-const QString kMoveMarker = QStringLiteral("marvolt.frm");
-// A build tree of the program is a development copy as well: its files are never deleted.
-const QString kBuildTreeMarker = QStringLiteral("CMakeCache.txt");
 
 QString cardPath(const MainWindow& w, const QString& name) {
     return w.paths.DataFolder + QLatin1Char('/') + files::cardFileName(name);
@@ -263,24 +261,28 @@ void CardFiles::mDocsFolder_Click() {
         c.SinkFiles.Path = data;
         c.SinkFiles.Refresh();
 
-        bool keepSources = false;
-        for (int i = 0; i < c.Sourcefiles.ListCount(); ++i) {
-            const QString f = c.Sourcefiles.List(i);
-            if (f.compare(kMoveMarker, Qt::CaseInsensitive) == 0 || f == kBuildTreeMarker) keepSources = true;
+        QStringList programFiles;
+        for (int i = 0; i < c.Sourcefiles.ListCount(); ++i) programFiles << c.Sourcefiles.List(i);
+        // A build tree is no older installation: nothing of it goes into the user's data folder.
+        if (files::isBuildTree(programFiles)) {
+            w.Traceit(QStringLiteral("mDocsFolder_Click: a build tree, nothing moved"));
+            w.Traceit(QStringLiteral("mDocFolder_Click success"));
+            return;
         }
+        const bool keepSources = files::isDevelopmentCopy(programFiles);
 
-        for (int i = 0; i < c.Sourcefiles.ListCount(); ++i) {
-            const QString fileName = c.Sourcefiles.List(i);
-            if (fileName.startsWith(QLatin1Char('.'))) continue;  // hidden files are not listed
-            const QString lower = fileName.toLower();
-            const bool moves = lower == QLatin1String("definitions.ini") || lower == QLatin1String("vek.ini") ||
-                               lower.endsWith(QLatin1String(".vek")) || lower.endsWith(QLatin1String(".gif")) ||
-                               lower.endsWith(QLatin1String(".bmp")) || lower.endsWith(QLatin1String(".txt")) ||
-                               lower.startsWith(QLatin1String("readme"));
-            if (!moves) continue;
+        for (const QString& fileName : programFiles) {
+            const files::MoveKind kind = files::moveKindOf(fileName);
+            if (kind == files::MoveKind::Stays) continue;
             const QString source = program + QLatin1Char('/') + fileName;
+            // Links are not followed, neither in the program folder nor in the data folder.
+            if (platform::fileType(source) != platform::FileType::Regular) {
+                w.Traceit(QStringLiteral("mDocsFolder_Click: not a file, left alone: ") + source);
+                continue;
+            }
             const qint64 sourceTime = platform::fileDateTime(source).toSecsSinceEpoch();
             // A name that differs only in letter case is the same file to the user.
+            const QString lower = fileName.toLower();
             QString target = data + QLatin1Char('/') + fileName;
             bool present = false;
             for (int k = 0; k < c.SinkFiles.ListCount(); ++k) {
@@ -290,6 +292,10 @@ void CardFiles::mDocsFolder_Click() {
                 if (platform::fileDateTime(target).toSecsSinceEpoch() - sourceTime >= 0) present = true;
             }
             if (present) continue;
+            if (platform::fileType(target) == platform::FileType::Link) {
+                w.Traceit(QStringLiteral("mDocsFolder_Click: a link, not replaced: ") + target);
+                continue;
+            }
             platform::copyFile(source, target);
             {
                 // The copy carries the source's time, so that the two can be compared.
@@ -297,7 +303,7 @@ void CardFiles::mDocsFolder_Click() {
                 if (copy.open(QIODevice::ReadOnly))
                     copy.setFileTime(platform::fileDateTime(source), QFileDevice::FileModificationTime);
             }
-            if (platform::fileExists(target) && !lower.startsWith(QLatin1String("readme")) &&
+            if (kind == files::MoveKind::Moves && platform::fileExists(target) &&
                 platform::fileDateTime(target).toSecsSinceEpoch() == sourceTime &&
                 platform::fileLength(target) == platform::fileLength(source) && !keepSources) {
                 try {

@@ -605,38 +605,98 @@ protected:
     QString target;
 };
 
-TEST_F(DataFolderMove, MovesTheProgramsFilesOnceAndKeepsReadmes) {
-    for (const char* f : {"Definitions.Ini", "VEK.INI", "Club.vek", "Heart.VEK", "ReadMe.Txt", "notes.txt",
-                          "Convention card.gif", "pic.jpg", "logo.BMP"})
-        put(QString::fromLatin1(f));
+// What the program folder holds, and where each file is after the move.
+struct MovedFile {
+    const char* name;
+    bool inDataAfter;
+    bool inProgramAfter;
+};
+
+TEST_F(DataFolderMove, TheProgramsOwnFilesMoveOtherTextsAndPicturesAreOnlyCopied) {
+    const MovedFile files[] = {
+        // The files only this program writes there move.
+        {"Definitions.Ini", true, false},
+        {"VEK.INI", true, false},
+        {"Club.vek", true, false},
+        {"Heart.VEK", true, false},
+        {"Trace.txt", true, false},
+        {"Convention card.gif", true, false},
+        // The readme is copied and stays, as do every other text and picture of the folder.
+        {"ReadMe.Txt", true, true},
+        {"notes.txt", true, true},
+        {"photo.gif", true, true},
+        {"scan.bmp", true, true},
+        {"logo.BMP", true, true},
+        {"Convention card 2.gif", true, true},
+        // Nothing else is taken.
+        {"pic.jpg", false, true},
+        {"Definitions.Ini.15", false, true},
+        {".hidden.vek", false, true},
+    };
+    for (const MovedFile& f : files)
+        if (!QFileInfo::exists(home.program() + QLatin1Char('/') + QLatin1String(f.name))) put(QString::fromLatin1(f.name));
     win().files->mDocsFolder_Click();
     EXPECT_EQ(win().paths.DataFolder, target);
-    for (const char* f : {"Definitions.Ini", "VEK.INI", "Club.vek", "Heart.VEK", "ReadMe.Txt", "notes.txt",
-                          "Convention card.gif", "logo.BMP"}) {
-        EXPECT_TRUE(inData(QString::fromLatin1(f))) << f;
-        EXPECT_EQ(inProgram(QString::fromLatin1(f)), QByteArray(f) == "ReadMe.Txt") << f;
+    for (const MovedFile& f : files) {
+        EXPECT_EQ(inData(QString::fromLatin1(f.name)), f.inDataAfter) << f.name;
+        EXPECT_EQ(inProgram(QString::fromLatin1(f.name)), f.inProgramAfter) << f.name;
     }
-    EXPECT_FALSE(inData(QStringLiteral("pic.jpg")));
-    EXPECT_TRUE(inProgram(QStringLiteral("pic.jpg")));
-    // The shipped layout templates are not the user's files.
-    EXPECT_TRUE(inProgram(QStringLiteral("Definitions.Ini.15")));
-    EXPECT_FALSE(inData(QStringLiteral("Definitions.Ini.15")));
+    EXPECT_EQ(home.read(target + QStringLiteral("/notes.txt")), QByteArray("x"));
     EXPECT_EQ(boxes(), 0);
     EXPECT_TRUE(traced(win(), QStringLiteral("mDocsFolder_Click ") + home.program() + QStringLiteral(" -> ") + target));
     EXPECT_TRUE(traced(win(), QStringLiteral("mDocFolder_Click success")));
 }
 
+TEST_F(DataFolderMove, ABuildTreeGivesNothing) {
+    for (const char* f : {"CMakeCache.txt", "Club.vek", "VEK.Ini", "notes.txt", "Makefile"}) put(QString::fromLatin1(f));
+    win().files->mDocsFolder_Click();
+    EXPECT_TRUE(QFileInfo(target).isDir()) << "the data folder is made all the same";
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    for (const char* f : {"CMakeCache.txt", "Club.vek", "VEK.Ini", "notes.txt", "Makefile"})
+        EXPECT_TRUE(inProgram(QString::fromLatin1(f))) << f;
+    EXPECT_EQ(boxes(), 0);
+}
+
 TEST_F(DataFolderMove, ADevelopmentCopyKeepsEveryFile) {
-    for (const char* marker : {"marvolt.frm", "CMakeCache.txt"}) {
-        SCOPED_TRACE(marker);
-        QDir(target).removeRecursively();
-        put(QString::fromLatin1(marker));
-        put(QStringLiteral("Club.vek"));
-        win().files->mDocsFolder_Click();
-        EXPECT_TRUE(inData(QStringLiteral("Club.vek")));
-        EXPECT_TRUE(inProgram(QStringLiteral("Club.vek")));
-        QFile::remove(home.program() + QLatin1Char('/') + QString::fromLatin1(marker));
+    put(QStringLiteral("marvolt.frm"));
+    put(QStringLiteral("Club.vek"));
+    put(QStringLiteral("VEK.Ini"));
+    win().files->mDocsFolder_Click();
+    for (const char* f : {"Club.vek", "VEK.Ini"}) {
+        EXPECT_TRUE(inData(QString::fromLatin1(f))) << f;
+        EXPECT_TRUE(inProgram(QString::fromLatin1(f))) << f;
     }
+}
+
+TEST_F(DataFolderMove, LinksAreNotFollowed) {
+    // Files elsewhere, reached through links in the program folder and in the data folder.
+    const QString elsewhere = home.home() + QStringLiteral("/elsewhere");
+    home.write(elsewhere + QStringLiteral("/card.vek"), "elsewhere card");
+    home.write(elsewhere + QStringLiteral("/notes.txt"), "elsewhere notes");
+    home.write(elsewhere + QStringLiteral("/old.vek"), "old");
+    touch(elsewhere + QStringLiteral("/old.vek"), 20);
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/card.vek"), home.program() + QStringLiteral("/Linked.vek")));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/notes.txt"), home.program() + QStringLiteral("/notes.txt")));
+    put(QStringLiteral("Club.vek"), "program card", 10);
+    QDir().mkpath(target);
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/old.vek"), target + QStringLiteral("/Club.vek")));
+    put(QStringLiteral("Heart.vek"), "heart", 10);
+
+    win().files->mDocsFolder_Click();
+    EXPECT_EQ(boxes(), 0) << prompts.script.lastText().toStdString();
+    // A link in the program folder is neither copied nor removed.
+    EXPECT_FALSE(inData(QStringLiteral("Linked.vek")));
+    EXPECT_FALSE(inData(QStringLiteral("notes.txt")));
+    EXPECT_TRUE(QFileInfo(home.program() + QStringLiteral("/Linked.vek")).isSymLink());
+    EXPECT_TRUE(QFileInfo(home.program() + QStringLiteral("/notes.txt")).isSymLink());
+    // A link in the data folder is not written through, and the program folder keeps its card.
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/Club.vek")).isSymLink());
+    EXPECT_EQ(home.read(elsewhere + QStringLiteral("/old.vek")), QByteArray("old"));
+    EXPECT_TRUE(inProgram(QStringLiteral("Club.vek")));
+    // The rest of the move goes on.
+    EXPECT_EQ(home.read(target + QStringLiteral("/Heart.vek")), QByteArray("heart"));
+    EXPECT_FALSE(inProgram(QStringLiteral("Heart.vek")));
+    EXPECT_EQ(home.read(elsewhere + QStringLiteral("/card.vek")), QByteArray("elsewhere card"));
 }
 
 TEST_F(DataFolderMove, APresentFileIsLeftAloneAndAnOlderOneReplaced) {
