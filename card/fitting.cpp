@@ -19,11 +19,9 @@ FitResult fitText(const FitRequest& request, const FitSettings& settings, const 
     const QString text = request.caption + QLatin1Char(' ');
     // A text is at least as wide as its beginning, so a long text whose beginning is already too wide
     // is not measured whole: fitting stays cheap however long the text is.
-    constexpr qsizetype kPrefix = 256;
     auto tooWide = [&](const QString& font, double size) {
-        if (text.size() > 2 * kPrefix &&
-            measure(font, size, request.bold, request.italic, text.left(kPrefix)) > request.width)
-            return true;
+        for (qsizetype n = 256; 2 * n < text.size(); n *= 4)
+            if (measure(font, size, request.bold, request.italic, text.left(n)) > request.width) return true;
         return measure(font, size, request.bold, request.italic, text) > request.width;
     };
 

@@ -460,3 +460,22 @@ TEST(CardFileNames, NormalisedName) {
         EXPECT_EQ(normaliseCardName(QLatin1String(c.given)), QLatin1String(c.name)) << c.given;
     EXPECT_EQ(cardFileName(QStringLiteral("Club")), QStringLiteral("Club.vek"));
 }
+
+namespace {
+
+TEST(CardFileRead, TheLargestCardWithLongTextsStillLoads) {
+    // 32,767 text fields of 1,000 characters each: some 33 MB, far below the bound on reads.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Big.vek"));
+    CardData card = blankCard(1, 32767, false);
+    card.version = kVersion;
+    for (std::size_t k = 0; k < card.texts.size(); ++k)
+        card.texts[k].text = QString(1000, QLatin1Char(char('a' + k % 26)));
+    saveCardFile(path, card, QStringLiteral("Big"));
+    const CardReadResult r = readCardFile(path, layout(1, 32767));
+    ASSERT_EQ(r.status, Status::Ok) << r.traceLine(path).toStdString();
+    EXPECT_EQ(r.card.texts.back().text, QString(1000, QLatin1Char(char('a' + 32766 % 26))));
+    EXPECT_EQ(r.card.texts.front().text, QString(1000, QLatin1Char('a')));
+}
+
+}  // namespace

@@ -211,3 +211,55 @@ TEST_F(RealFonts, HopelessTextEndsAtTheBound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long texts: the result is the one the half-point stepping gives, but a text that cannot fit is not
+// measured whole nor at every step.
+struct LongRow {
+    const char* name;
+    int length;       // characters of the caption
+    double width;     // the label's width
+    int sizeCode;
+    card::FitResult expected;
+    int maxCalls;     // measurements allowed
+    int maxMeasured;  // the longest text measured
+};
+void PrintTo(const LongRow& r, std::ostream* os) { *os << r.name; }
+
+class LongTexts : public ::testing::TestWithParam<LongRow> {};
+
+TEST_P(LongTexts, EndAsTheSteppingDoesWithoutMeasuringEverything) {
+    const LongRow& row = GetParam();
+    int calls = 0;
+    qsizetype longest = 0;
+    auto counting = [&](const QString& f, double s, bool b, bool i, const QString& t) {
+        ++calls;
+        longest = std::max(longest, t.size());
+        return fakeMeasure(f, s, b, i, t);
+    };
+    const QString caption(row.length, QLatin1Char('x'));
+    const card::FitResult fit = card::fitText({caption, row.width, row.sizeCode, false, false}, settings(), counting);
+    EXPECT_EQ(fit, row.expected);
+    EXPECT_LE(calls, row.maxCalls);
+    EXPECT_LE(longest, row.maxMeasured);
+}
+
+// Worked out with width = characters x size x 0.5 (normal) or 0.4 (narrow), the blank included:
+// - 100,000 x's in 300: hopeless; size code 1 steps 11 down to 5.5 (not above half of 11), code 3
+//   from 18 down to 5.5 as well. Its first 256 characters are too wide already (256 x 5.5 x 0.4 =
+//   563): two measurements of 256 characters, one per font.
+// - 1,000 x's in 3000: narrow at s fits when 1001 x s x 0.4 <= 3000, s <= 7.49: from 11 down, 7.0.
+//   Its first 256 characters fit everywhere, so each size costs two measurements: the normal font,
+//   the end of the stepping (5.5), then 11, 10.5, ..., 7: 2 x (1 + 1 + 9) = 22.
+// - 600 x's in 1,000,000: fits in the normal font at once: its first 256 characters, then the whole
+//   601 with the blank, one measurement each.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LongTexts,
+    ::testing::Values(LongRow{"HopelessSmall", 100000, 300, 1, {Narrow, 5.5}, 2, 256},
+                      LongRow{"HopelessLarge", 100000, 300, 3, {Narrow, 5.5}, 2, 256},
+                      LongRow{"FitsPartWay", 1000, 3000, 1, {Narrow, 7.0}, 22, 1001},
+                      LongRow{"FitsAtOnce", 600, 1000000, 1, {Normal, 11}, 2, 601}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,307 @@
+// Start-up and the file commands when one of the program's files is not what its name says: a link,
+// a named pipe, a folder, a file that is no layout, a settings line that cannot be used. Every link,
+// pipe and link target lives in the test's own home folder.
+#include "app/layoutfile.h"
+#include "app/settings.h"
+#include "app/tracelog.h"
+#include "files/cardfiles.h"
+#include "forms/twips.h"
+#include "platform/ownfile.h"
+#include "support/window_fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Stray { Link, DanglingLink, Pipe, Folder };
+
+const char* strayName(Stray s) {
+    switch (s) {
+    case Stray::Link: return "Link";
+    case Stray::DanglingLink: return "DanglingLink";
+    case Stray::Pipe: return "Pipe";
+    case Stray::Folder: return "Folder";
+    }
+    return "?";
+}
+
+struct StrayCase {
+    Stray stray;
+    platform::FileType type;
+    const char* problem;
+};
+
+std::ostream& operator<<(std::ostream& os, const StrayCase& c) { return os << strayName(c.stray); }
+
+const StrayCase kStrays[] = {
+    {Stray::Link, platform::FileType::Link, "is a link, not a file"},
+    {Stray::DanglingLink, platform::FileType::Link, "is a link, not a file"},
+    {Stray::Pipe, platform::FileType::Pipe, "is a named pipe, not a file"},
+    {Stray::Folder, platform::FileType::Folder, "is a folder, not a file"},
+};
+
+// Puts the stray thing under name in the data folder; a link points at "elsewhere/<name>" in the home
+// folder, which holds targetBytes for a link that is not dangling.
+bool makeStray(const VekHome& home, const QString& name, Stray stray, const QByteArray& targetBytes) {
+    QDir().mkpath(home.data());
+    const QByteArray path = home.abs(name).toLocal8Bit();
+    const QString target = home.home() + QStringLiteral("/elsewhere/") + name;
+    switch (stray) {
+    case Stray::Link: home.write(target, targetBytes); [[fallthrough]];
+    case Stray::DanglingLink: QDir().mkpath(QFileInfo(target).path()); return ::symlink(target.toLocal8Bit().constData(), path.constData()) == 0;
+    case Stray::Pipe: return ::mkfifo(path.constData(), 0600) == 0;
+    case Stray::Folder: return QDir().mkpath(home.abs(name));
+    }
+    return false;
+}
+
+QString elsewhere(const VekHome& home, const QString& name) { return home.home() + QStringLiteral("/elsewhere/") + name; }
+
+class StrayTest : public WindowTest {
+protected:
+    QStringList boxTexts() const {
+        QStringList texts;
+        for (const auto& a : prompts.script.asked)
+            if (a.kind == QLatin1String("msgbox")) texts << a.text;
+        return texts;
+    }
+    int boxesContaining(const QString& part) const {
+        int n = 0;
+        for (const QString& t : boxTexts()) n += t.contains(part) ? 1 : 0;
+        return n;
+    }
+    // What the data folder's name now is, and that nothing reached the link's target.
+    void expectUntouched(const QString& name, const StrayCase& c, const QByteArray& targetBytes) {
+        EXPECT_EQ(platform::fileType(home.abs(name)), c.type) << "the program replaced " << name.toStdString();
+        if (c.stray == Stray::Link) EXPECT_EQ(home.read(elsewhere(home, name)), targetBytes);
+        if (c.stray == Stray::DanglingLink) EXPECT_FALSE(QFileInfo::exists(elsewhere(home, name))) << "a file was made outside the data folder";
+    }
+};
+
+class StraySettings : public StrayTest, public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(StraySettings, StartGoesOnWithTheStandardSettingsAndLeavesTheFileAlone) {
+    const StrayCase& c = GetParam();
+    const QByteArray theirs = "Zoom=7\r\nName=Somebody else\r\n";
+    ASSERT_TRUE(makeStray(home, QStringLiteral("VEK.Ini"), c.stray, theirs));
+    start();
+    ASSERT_FALSE(ended) << boxTexts().join(QLatin1Char('|')).toStdString();
+    const QString told = QStringLiteral("The settings file 'VEK.Ini' in '%1' %2.").arg(home.data(), QString::fromLatin1(c.problem));
+    EXPECT_EQ(boxesContaining(told), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxesContaining(QStringLiteral("VEK starts with its standard settings and leaves that file as it is")), 1);
+    EXPECT_FALSE(win().flags.FirstStart) << "something under the name is no first start";
+    EXPECT_EQ(win().zoom.ZoomIndex, 4) << "the link's target was read";
+    EXPECT_TRUE(win().doc.MyName.isEmpty());
+    // Options change later in the run: the file is still not written, and nobody is told again.
+    win().settings->IniWrite();
+    win().settings->IniWrite();
+    EXPECT_EQ(boxTexts().size(), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    expectUntouched(QStringLiteral("VEK.Ini"), c, theirs);
+    EXPECT_TRUE(QFileInfo::exists(home.abs(QStringLiteral("Definitions.Ini"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StraySettings, ::testing::ValuesIn(kStrays),
+                         [](const auto& info) { return std::string(strayName(info.param.stray)); });
+
+class StrayLayout : public StrayTest, public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(StrayLayout, StartEndsWithAMessageNamingTheFileAndLeavesItAlone) {
+    const StrayCase& c = GetParam();
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    const QByteArray theirs = "not the user's layout\r\n";
+    ASSERT_TRUE(makeStray(home, QStringLiteral("Definitions.Ini"), c.stray, theirs));
+    start();
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(boxTexts().size(), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxTexts().front().startsWith(
+        QStringLiteral("The layout file 'Definitions.Ini' in '%1' %2.").arg(home.data(), QString::fromLatin1(c.problem))))
+        << boxTexts().front().toStdString();
+    EXPECT_FALSE(boxTexts().front().contains(QStringLiteral("contains errors")));
+    EXPECT_FALSE(boxTexts().front().contains(QStringLiteral("delete")));
+    expectUntouched(QStringLiteral("Definitions.Ini"), c, theirs);
+    EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral("Definitions.old"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StrayLayout, ::testing::ValuesIn(kStrays),
+                         [](const auto& info) { return std::string(strayName(info.param.stray)); });
+
+TEST_F(StrayTest, UnreadableLayoutIsShownNotASilentEnd) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file, so no file is unreadable";
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    home.write(QStringLiteral("Definitions.Ini"), "' layout\r\n");
+    ASSERT_EQ(::chmod(home.abs(QStringLiteral("Definitions.Ini")).toLocal8Bit().constData(), 0200), 0);
+    start();
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(boxTexts().size(), 1);
+    EXPECT_TRUE(boxTexts().front().startsWith(
+        QStringLiteral("The layout file 'Definitions.Ini' in '%1' is not readable (permission denied).").arg(home.data())));
+}
+
+TEST_F(StrayTest, UnreadableSettingsAreNeitherReadNorWrittenOver) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file, so no file is unreadable";
+    home.write(QStringLiteral("VEK.Ini"), "Name=Jo\r\nNumber=123\r\n");
+    ASSERT_EQ(::chmod(home.abs(QStringLiteral("VEK.Ini")).toLocal8Bit().constData(), 0200), 0);
+    start();
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(boxesContaining(
+                  QStringLiteral("The settings file 'VEK.Ini' in '%1' is not readable (permission denied).").arg(home.data())),
+              1);
+    win().settings->IniWrite();
+    ::chmod(home.abs(QStringLiteral("VEK.Ini")).toLocal8Bit().constData(), 0600);
+    EXPECT_EQ(home.read(QStringLiteral("VEK.Ini")), QByteArray("Name=Jo\r\nNumber=123\r\n"));
+}
+
+// ---- a settings line that cannot be used ----
+
+struct BadLineCase {
+    const char* file;
+    int line;
+    const char* key;
+};
+
+class BadSettingsLine : public StrayTest, public ::testing::WithParamInterface<BadLineCase> {};
+
+TEST_P(BadSettingsLine, MessageNamesLineAndKeyAndDeletingKeepsACopy) {
+    const QByteArray bytes = GetParam().file;
+    home.write(QStringLiteral("VEK.Ini"), bytes);
+    home.write(QStringLiteral("VEK.Ini.bad"), "an older copy\r\n");
+    prompts.script.msgAnswers = {platform::vbOK};
+    start();
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(boxTexts().size(), 1);
+    const QString text = boxTexts().front();
+    EXPECT_TRUE(text.contains(QStringLiteral("Line %1, the value of '%2', cannot be used.")
+                                  .arg(GetParam().line)
+                                  .arg(QString::fromLatin1(GetParam().key))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("it is kept as 'VEK.Ini.bad' first"))) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral("VEK.Ini"))));
+    EXPECT_EQ(home.read(QStringLiteral("VEK.Ini.bad")), bytes) << "the user's name and number are gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadSettingsLine,
+    ::testing::Values(BadLineCase{"Name=Jo\r\nNumber=123\r\nColorScheme=\r\n", 3, "ColorScheme"},
+                      BadLineCase{"' comment\r\n\r\nName=Jo\r\n  ZOOM = 1e400\r\nBold=1\r\n", 4, "ZOOM"},
+                      BadLineCase{"PrintAlt=1\r\nPaperBin=40000\r\n", 2, "PaperBin"}));
+
+TEST_F(StrayTest, BadSettingsLineAnsweredCancelKeepsTheFile) {
+    home.write(QStringLiteral("VEK.Ini"), "ColorScheme=abc\r\n");
+    prompts.script.msgAnswers = {platform::vbCancel};
+    start();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(home.read(QStringLiteral("VEK.Ini")), QByteArray("ColorScheme=abc\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral("VEK.Ini.bad"))));
+}
+
+// ---- a layout file that is no layout ----
+
+struct JunkCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+class JunkLayout : public StrayTest, public ::testing::WithParamInterface<JunkCase> {};
+
+TEST_P(JunkLayout, IsSetAsideWithoutTouchingTheEarlierBackup) {
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    home.write(QStringLiteral("Definitions.Ini"), GetParam().bytes);
+    home.write(QStringLiteral("Definitions.old"), "the user's earlier layout\r\n");
+    home.write(QStringLiteral("Definitions.bad"), "set aside before\r\n");
+    start();
+    ASSERT_FALSE(ended) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxesContaining(QStringLiteral("new version")), 0) << "a junk file was taken for an older version";
+    EXPECT_EQ(boxesContaining(QStringLiteral("The layout file 'Definitions.Ini' in '%1' is not a layout file VEK can "
+                                             "read.")
+                                  .arg(home.data())),
+              1)
+        << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(home.read(QStringLiteral("Definitions.old")), QByteArray("the user's earlier layout\r\n"));
+    EXPECT_EQ(home.read(QStringLiteral("Definitions.bad")), GetParam().bytes);
+    // A new layout from the template of this screen took its place.
+    const QString templ = home.program() + QLatin1Char('/') + app::templateFileName(forms::twipsPerPixel());
+    EXPECT_EQ(home.read(QStringLiteral("Definitions.Ini")).left(200), home.read(templ).left(200));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, JunkLayout,
+                         ::testing::Values(JunkCase{"Empty", QByteArray()},
+                                           JunkCase{"Words", QByteArray("this is not a layout\r\nat all\r\n")},
+                                           JunkCase{"Binary", QByteArray("\x00\x01\xff\xfe GIF89a\x00\x00", 14)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- writes that fail ----
+
+TEST_F(StrayTest, AFailedSettingsWriteIsToldOncePerRun) {
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    start();
+    ASSERT_FALSE(ended);
+    ASSERT_TRUE(boxTexts().isEmpty());
+    // The file turns into a folder while the program runs: no write can replace it.
+    ASSERT_TRUE(QFile::remove(home.abs(QStringLiteral("VEK.Ini"))));
+    ASSERT_TRUE(QDir().mkpath(home.abs(QStringLiteral("VEK.Ini"))));
+    for (int i = 0; i < 3; ++i) win().settings->IniWrite();  // three zoom steps
+    ASSERT_EQ(boxTexts().size(), 1);
+    EXPECT_EQ(boxTexts().front(), QStringLiteral("The settings file 'VEK.Ini' in '%1' is a folder, not a file.\n\nThe "
+                                                 "options you choose will not be kept when VEK ends.  This message is "
+                                                 "not shown again while VEK runs.")
+                                      .arg(home.data()));
+    EXPECT_TRUE(QFileInfo(home.abs(QStringLiteral("VEK.Ini"))).isDir());
+}
+
+TEST_F(StrayTest, StartUpRemovesOnlyTheProgramsOwnLeftoverTemporaryFiles) {
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    home.write(QStringLiteral(".Mine.vek.vek-save-Ab12Cd"), "half a card");
+    home.write(QStringLiteral(".VEK.Ini.vek-save-x9Y8z7"), "half the settings");
+    home.write(QStringLiteral("Mine.vek.Ab12Cd"), "someone else's");
+    home.write(QStringLiteral(".Mine.vek.vek-save-Ab12"), "not ours either");
+    start();
+    ASSERT_FALSE(ended);
+    EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral(".Mine.vek.vek-save-Ab12Cd"))));
+    EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral(".VEK.Ini.vek-save-x9Y8z7"))));
+    EXPECT_TRUE(QFileInfo::exists(home.abs(QStringLiteral("Mine.vek.Ab12Cd"))));
+    EXPECT_TRUE(QFileInfo::exists(home.abs(QStringLiteral(".Mine.vek.vek-save-Ab12"))));
+}
+
+// ---- cards and the trace log ----
+
+class StrayCard : public StrayTest, public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(StrayCard, OpeningSaysWhatIsWrongAndKeepsTheBlankCard) {
+    const StrayCase& c = GetParam();
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    const QByteArray theirs = "' not a card of this folder\r\n";
+    ASSERT_TRUE(makeStray(home, QStringLiteral("Club.vek"), c.stray, theirs));
+    start(QStringLiteral("Club"));
+    ASSERT_FALSE(ended);
+    if (c.stray == Stray::DanglingLink) {
+        // Nothing there to open: like a missing card, no message (the command-line rule).
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    } else {
+        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("The card file 'Club.vek' in '%1' %2.")
+                                              .arg(home.data(), QString::fromLatin1(c.problem))});
+    }
+    EXPECT_TRUE(win().doc.CurrentCardName.isEmpty());
+    expectUntouched(QStringLiteral("Club.vek"), c, theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StrayCard, ::testing::ValuesIn(kStrays),
+                         [](const auto& info) { return std::string(strayName(info.param.stray)); });
+
+TEST_F(StrayTest, TraceLogIsNotWrittenThroughALink) {
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    start();
+    ASSERT_FALSE(ended);
+    ASSERT_TRUE(makeStray(home, QStringLiteral("Trace.txt"), Stray::Link, "theirs\r\n"));
+    win().flags.TraceAll = true;
+    win().Traceit(QStringLiteral("a line"));
+    win().flags.TraceAll = false;
+    win().Traceit(QStringLiteral("Error in somewhere: #5, test"));  // an error line writes the buffered block
+    EXPECT_EQ(home.read(elsewhere(home, QStringLiteral("Trace.txt"))), QByteArray("theirs\r\n"));
+    EXPECT_EQ(platform::fileType(home.abs(QStringLiteral("Trace.txt"))), platform::FileType::Link);
+}
+
+}  // namespace
