@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the layout reader, whole and by stages, and to the template version
-// check. A bad file may only end in StepError / RuntimeError; anything else escapes and libFuzzer
-// reports it. Every layout the reader accepts is then auto-adjusted on a small card drawn here:
+// check against a real shipped template. A bad file may only end in StepError / RuntimeError;
+// anything else escapes and libFuzzer reports it. A layout the reader accepts is written back as
+// Save Design writes it and read again: from the second reading on, nothing may change. Every layout the reader accepts is then auto-adjusted on a small card drawn here:
 // fields anywhere, of any size, may only move, never read outside the picture or run away.
 #include "app/layoutfile.h"
 #include "design/autoadjust.h"
@@ -10,8 +11,16 @@
 #include <QByteArray>
 #include <QImage>
 #include <cmath>
+#include <QFile>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#ifndef VEK_RESOURCES
+#define VEK_RESOURCES "resources"
+#endif
 
 namespace {
 
@@ -52,15 +61,56 @@ void autoAdjust(const app::LayoutFile& layout) {
     }
 }
 
+const app::LayoutWriteContext kContext{QStringLiteral("1.1.29(00)"), QStringLiteral("Symbol")};
+
+QByteArray shippedTemplate() {
+    QFile f(QStringLiteral(VEK_RESOURCES "/Definitions.Ini.15"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "fuzz_layout: no template at %s\n", VEK_RESOURCES "/Definitions.Ini.15");
+        std::abort();
+    }
+    return f.readAll();
+}
+
+std::optional<app::LayoutFile> readBytes(const QByteArray& bytes) {
+    try {
+        platform::TextReader in = platform::TextReader::fromBytes(bytes);
+        QString version;
+        return app::readLayout(in, version);
+    } catch (const app::StepError&) {
+    } catch (const platform::RuntimeError&) {
+    }
+    return std::nullopt;
+}
+
+// What the reader accepted, written back and read again, twice: the second and third readings agree.
+void roundTrip(const app::LayoutFile& first) {
+    const QByteArray once = app::writeLayout(first, kContext);
+    if (once.isEmpty()) return;  // an empty layout is not written
+    const std::optional<app::LayoutFile> second = readBytes(once);
+    if (!second) {
+        std::fprintf(stderr, "layout round trip: the written file does not read back\n%s\n", once.constData());
+        std::abort();
+    }
+    const QByteArray twice = app::writeLayout(*second, kContext);
+    const std::optional<app::LayoutFile> third = readBytes(twice);
+    if (!third || !(*third == *second) || twice != app::writeLayout(*third, kContext)) {
+        std::fprintf(stderr, "layout round trip: the third reading differs from the second\n%s\n", twice.constData());
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const QByteArray templ = shippedTemplate();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         platform::TextReader in = platform::TextReader::fromBytes(bytes);
         QString version;
         const app::LayoutFile layout = app::readLayout(in, version);
         autoAdjust(layout);
+        roundTrip(layout);
     } catch (const app::StepError&) {
     } catch (const platform::RuntimeError&) {
     }
@@ -76,6 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const platform::RuntimeError&) {
     }
     (void)app::layoutVersionKey(bytes);
-    (void)app::templateIsNewer(bytes, bytes);
+    (void)app::templateIsNewer(bytes, templ);
+    (void)app::templateIsNewer(templ, bytes);
+    (void)app::isNoLayout(bytes);
     return 0;
 }
