@@ -119,6 +119,7 @@ void Designer::addField(double x, double y) {
     }
     t.setBackStyle(1);
     t.setBackColor(forms::RGB(255, 255, 0));
+    t.setWordWrap(true);
     t.setCaption(newTextCaption(n));
     t.setAlignment(0);
     t.setVisible(true);

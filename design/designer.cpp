@@ -100,8 +100,13 @@ void Designer::MShowShapes_Click() {
             coord.setCaption(QString());
             for (int i = 1; i <= c.AMark->UBound(); ++i)
                 if (forms::Label* m = c.AMark->get(i)) m->setVisible(true);
+            // The design caption breaks at its blanks, so that its first line, the field's number
+            // and the brackets after it, shows whatever the field's width and alignment.
             for (int i = 1; i <= c.AText->UBound(); ++i)
-                if (forms::Label* t = c.AText->get(i)) t->setCaption(designCaption(i));
+                if (forms::Label* t = c.AText->get(i)) {
+                    t->setWordWrap(true);
+                    t->setCaption(designCaption(i));
+                }
         } else {
             for (const char* name : kCardCommands) w.menu(QString::fromLatin1(name)).setEnabled(true);
             shapes.setChecked(false);
@@ -116,7 +121,10 @@ void Designer::MShowShapes_Click() {
             for (int i = 1; i <= c.AMark->UBound(); ++i)
                 if (forms::Label* m = c.AMark->get(i)) m->setVisible(false);
             for (int i = 1; i <= c.AText->UBound(); ++i)
-                if (forms::Label* t = c.AText->get(i)) t->setCaption(QString());
+                if (forms::Label* t = c.AText->get(i)) {
+                    t->setWordWrap(false);
+                    t->setCaption(QString());
+                }
             w.edit.origindex = 0;
             w.files->ResetMod();
             w.files->MNew_Click();

@@ -156,6 +156,7 @@ TEST_P(Entering, AsksWhenTheCardChangedAndCancelChangesNothing) {
     EXPECT_TRUE(text(7).Caption().endsWith(QStringLiteral(" ] ]")));
     EXPECT_EQ(text(7).Caption().count(QLatin1Char(']')), 256);
     EXPECT_EQ(text(1).Tag(), QString()) << "the Tag keeps what New left";
+    EXPECT_TRUE(text(7).WordWrap()) << "the caption breaks at its blanks, so its number shows";
 
     w.designer->MShowShapes_Click();
     EXPECT_FALSE(w.designMode());
@@ -168,6 +169,7 @@ TEST_P(Entering, AsksWhenTheCardChangedAndCancelChangesNothing) {
     EXPECT_TRUE(item("MNew").Enabled());
     for (int i = 1; i <= c().AMark->UBound(); ++i) EXPECT_FALSE(mark(i).Visible()) << i;
     EXPECT_TRUE(text(7).Caption().isEmpty());
+    EXPECT_FALSE(text(7).WordWrap());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Entering,
