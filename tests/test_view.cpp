@@ -1,4 +1,5 @@
 // The view: zoom and fit, the rebuild that carries the card across, and the text options.
+#include "design/designer.h"
 #include "test_view_fixture.h"
 #include "support/case_names.h"
 
@@ -296,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, FitOutsideTheTable,
 TEST_F(ViewTest, ARebuildInDesignModeLeavesItAndComesBack) {
     startView();
     MainWindow& w = win();
-    w.menu(QStringLiteral("MShowShapes")).setChecked(true);
+    w.designer->MShowShapes_Click();
+    ASSERT_TRUE(w.designMode());
     markTrace();
     w.view->RebuildScreenImage();
     const QStringList trace = traceSinceMark();
@@ -307,6 +309,14 @@ TEST_F(ViewTest, ARebuildInDesignModeLeavesItAndComesBack) {
     EXPECT_LT(leave, rebuild);
     EXPECT_GT(enter, rebuild);
     EXPECT_TRUE(w.designMode());
+    // Design mode as entering leaves it, on the fields built anew.
+    MainControls& c = *w.ui;
+    EXPECT_TRUE(w.menu(QStringLiteral("MCoord")).Visible());
+    EXPECT_FALSE(w.menu(QStringLiteral("MNew")).Enabled());
+    for (int i = 1; i <= c.AMark->UBound(); ++i) EXPECT_TRUE((*c.AMark)(i).Visible()) << i;
+    for (int i = 1; i <= c.AText->UBound(); ++i)
+        EXPECT_TRUE((*c.AText)(i).Caption().startsWith(QStringLiteral("[ %1 ]").arg(i))) << i;
+    EXPECT_FALSE(w.doc.Modified);
 }
 
 TEST_F(ViewTest, FirstRunEndsWithFitToWidthOn) {
