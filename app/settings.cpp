@@ -81,6 +81,8 @@ app::SettingsEnvironment Settings::environment() {
     p.DeviceName = w.Printer.DeviceName;
     p.PaperBin = w.Printer.PaperBin;
     p.ColorMode = w.Printer.ColorMode;
+    p.PaperSize = w.Printer.PaperSize;
+    p.Orientation = w.Printer.Orientation;
     if (p.DeviceName == my.Devicename && my.PixPerInchx > 0 && my.PixPerInchy > 0) {
         // The measurements taken of this printer at start-up or printer set-up.
         p.hdc = my.hdc;

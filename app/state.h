@@ -69,6 +69,8 @@ struct RuntimePrinter {
     QString DeviceName;
     int PaperBin = 0;
     int ColorMode = 0;  // 1 monochrome, 2 colour, 0 not set
+    int PaperSize = 0;  // a paper number of platform::paperCodes; 0: the printer's own paper
+    int Orientation = 1;  // 1 portrait, 2 landscape
 };
 
 struct PenState {

@@ -1,4 +1,5 @@
 #include "print/printing.h"
+#include "print/printsetup.h"
 
 #include "app/frame.h"
 #include "app/layoutbuild.h"
@@ -504,7 +505,7 @@ void Printing::MakeGray(forms::PictureBox& Pic) {
 // ---------------------------------------------------------------------------------------------
 // Printer set-up and measurement
 
-void Printing::MPrintSetup_Click() { w.Traceit(QStringLiteral("MPrintSetup_Click")); }
+void Printing::MPrintSetup_Click() { PrinterSetup(w).MPrintSetup_Click(); }
 
 void Printing::MeasureDefaultPrinter(int& step) {
     step = 2000;

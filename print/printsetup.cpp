@@ -1,0 +1,315 @@
+#include "print/printsetup.h"
+
+#include "app/mainwindow.h"
+#include "app/settings.h"
+#include "forms/font.h"
+#include "forms/geometry.h"
+#include "platform/errors.h"
+#include "platform/printers.h"
+#include "platform/prompts.h"
+#include "print/printing.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSignalBlocker>
+
+namespace {
+
+const int KeyDelete = 46;
+
+// The runtime's printer when it is replaced by another: that printer's own paper, tray and colour.
+void takePrinter(RuntimePrinter& p, const QString& name) {
+    if (p.DeviceName == name) return;
+    p.DeviceName = name;
+    p.PaperBin = 0;
+    p.PaperSize = 0;
+    p.Orientation = 1;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    p.ColorMode = info.isNull() || info.defaultColorMode() == QPrinter::Color ? 2 : 1;
+}
+
+QString runtimePrinterName(const MainWindow& w) {
+    return w.Printer.DeviceName.isEmpty() ? platform::defaultPrinterName() : w.Printer.DeviceName;
+}
+
+}  // namespace
+
+bool setupRuntimePrinter(QPrinter& printer, const MainWindow& w) {
+    if (!platform::setupPrinter(printer, runtimePrinterName(w), w.Printer.PaperSize)) return false;
+    printer.setPageOrientation(w.Printer.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (w.Printer.ColorMode == 2)
+        printer.setColorMode(QPrinter::Color);
+    else if (w.Printer.ColorMode == 1)
+        printer.setColorMode(QPrinter::GrayScale);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The dialog
+
+frmPrint& frmPrint::instance(MainWindow& w) {
+    if (auto* f = w.findChild<frmPrint*>(QStringLiteral("frmPrint"), Qt::FindDirectChildrenOnly)) return *f;
+    return *new frmPrint(w);
+}
+
+frmPrint::frmPrint(MainWindow& w) : QDialog(&w), w(w) {
+    setObjectName(QStringLiteral("frmPrint"));
+    setWindowTitle(QStringLiteral("Printer Setup"));
+    setModal(true);
+    setFixedSize(forms::toPx(8265), forms::toPx(4395));
+
+    forms::Font headingFont;
+    headingFont.Name = QStringLiteral("Arial");
+    headingFont.Size = 9.75;
+    headingFont.Bold = true;
+    const QFont heading = forms::toQFont(headingFont, forms::twipsPerPixel());
+    auto label = [&](const char* name, const char* text, double l, double t, double wd, double h) {
+        auto* lb = new QLabel(QString::fromLatin1(text), this);
+        lb->setObjectName(QString::fromLatin1(name));
+        lb->setFont(heading);
+        forms::moveTwips(*lb, l, t, wd, h, 1);
+        return lb;
+    };
+    auto list = [&](const char* name, double l, double t, double wd, double h) {
+        auto* lb = new forms::ListBox(this, QString::fromLatin1(name));
+        lb->setSelectionMode(QAbstractItemView::SingleSelection);
+        lb->Move(l, t, wd, h);
+        return lb;
+    };
+    Label1 = label("Label1", "Printer", 300, 120, 3500, 255);
+    cbPrinter = list("cbPrinter", 300, 420, 3495, 2325);
+    Label2 = label("Label2", "Paper Size", 4080, 180, 1800, 255);
+    cbSize = list("cbSize", 4080, 420, 1800, 3690);
+    Label3 = label("Label3", "Paper Tray", 6180, 120, 1800, 255);
+    cbSource = list("cbSource", 6180, 420, 1800, 2325);
+
+    rbOrientation.setCopier([this](QRadioButton&, int) { return std::make_unique<QRadioButton>(this); });
+    rbOrientation.setTemplate(std::make_unique<QRadioButton>(this));
+    rbOrientation.Load(1);
+    const char* captions[] = {"Portrait", "Landscape"};
+    for (int i = 0; i < 2; ++i) {
+        QRadioButton& rb = rbOrientation(i);
+        rb.setObjectName(QStringLiteral("rbOrientation"));
+        rb.setProperty("Index", i);
+        rb.setText(QString::fromLatin1(captions[i]));
+        forms::moveTwips(rb, 1380, i == 0 ? 3120 : 3540, 1335, 375, 1);
+    }
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    forms::moveTwips(*cmdOK, 6480, 3000, 1275, 495, 1);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    forms::moveTwips(*cmdCancel, 6480, 3660, 1275, 495, 1);
+
+    setTabOrder(cbPrinter, cbSize);
+    setTabOrder(cbSize, cbSource);
+    setTabOrder(cbSource, &rbOrientation(0));
+    setTabOrder(&rbOrientation(0), &rbOrientation(1));
+    setTabOrder(&rbOrientation(1), cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    // Any change of the printer list's selection chooses that printer: mouse, arrow keys or program.
+    connect(cbPrinter, &QListWidget::currentRowChanged, this, [this](int) { cbPrinter_Click(); });
+    cbPrinter->KeyDown = [this](int& k, int& s) { cbPrinter_KeyDown(k, s); };
+    cbPrinter->KeyPress = [this](int& a) { cbPrinter_KeyPress(a); };
+    cbSize->KeyDown = [this](int& k, int& s) { cbSize_KeyDown(k, s); };
+    cbSize->KeyPress = [this](int& a) { cbSize_KeyPress(a); };
+    cbSource->KeyDown = [this](int& k, int& s) { cbSource_KeyDown(k, s); };
+    cbSource->KeyPress = [this](int& a) { cbSource_KeyPress(a); };
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmPrint::load() {
+    if (!loaded_) Form_Load();
+}
+
+void frmPrint::showEvent(QShowEvent* e) {
+    load();
+    QDialog::showEvent(e);
+}
+
+void frmPrint::reject() { cmdCancel_Click(); }
+
+void frmPrint::Form_Load() {
+    w.Traceit(QStringLiteral("frmPrint Form_Load"));
+    loaded_ = true;
+    const QString current = runtimePrinterName(w);
+    int position = 0;
+    {
+        const QSignalBlocker quiet(cbPrinter);
+        cbPrinter->Clear();
+        const QStringList names = platform::printerNames();
+        for (int i = 0; i < names.size(); ++i) {
+            cbPrinter->AddItem(names.at(i));
+            if (names.at(i) == current) position = i + 1;
+        }
+    }
+    // The current printer, or the first when the current one is not installed.
+    const int index = position > 0 ? position - 1 : 0;
+    if (index < cbPrinter->ListCount()) cbPrinter->setListIndex(index);
+    rbOrientation(0).setChecked(true);
+    rbOrientation(0).setEnabled(false);
+    rbOrientation(1).setEnabled(false);
+    if (index < cbPrinter->ListCount()) takePrinter(w.Printer, cbPrinter->List(index));
+    w.Printer.Orientation = 1;
+    populatePaperSource();
+    populatePaperSize();
+}
+
+void frmPrint::selectPrinterAt(int index) {
+    const QSignalBlocker quiet(cbPrinter);
+    cbPrinter->setListIndex(index);
+}
+
+void frmPrint::cbPrinter_Click() {
+    w.Traceit(QStringLiteral("cbPrinter_Click"));
+    const int index = cbPrinter->ListIndex();
+    if (index < 0) return;
+    const QString name = cbPrinter->List(index);
+    if (!platform::printerExists(name)) {
+        platform::MsgBox(QStringLiteral("The printer \"%1\" is no longer installed. Please choose another printer.")
+                             .arg(name),
+                         platform::vbExclamation);
+        // The choice did not happen: the list shows the runtime's printer again.
+        const QList<QListWidgetItem*> current = cbPrinter->findItems(w.Printer.DeviceName, Qt::MatchExactly);
+        if (!current.isEmpty()) selectPrinterAt(cbPrinter->row(current.first()));
+        return;
+    }
+    takePrinter(w.Printer, name);
+    populatePaperSource();
+    populatePaperSize();
+}
+
+void frmPrint::populatePaperSource() {
+    w.Traceit(QStringLiteral("populatePaperSource"));
+    cbSource->Clear();
+    const QStringList names = platform::trayNames(w.Printer.DeviceName);
+    // A printer without trays has nothing to choose: one entry says so, and OK still works.
+    if (names.isEmpty())
+        cbSource->AddItem(QStringLiteral("not applicable"));
+    for (const QString& n : names) cbSource->AddItem(n);
+    cbSource->setListIndex(0);
+}
+
+void frmPrint::populatePaperSize() {
+    w.Traceit(QStringLiteral("populatePaperSize"));
+    cbSize->Clear();
+    for (const QString& n : platform::paperNames(w.Printer.DeviceName)) cbSize->AddItem(n);
+    if (cbSize->ListCount() > 0) cbSize->setListIndex(0);
+}
+
+bool frmPrint::printerStillThere() {
+    if (platform::printerExists(w.Printer.DeviceName)) return true;
+    platform::MsgBox(QStringLiteral("The printer \"%1\" is no longer installed. Please choose another printer.")
+                         .arg(w.Printer.DeviceName),
+                     platform::vbExclamation);
+    return false;
+}
+
+void frmPrint::cmdOK_Click() {
+    w.Traceit(QStringLiteral("cmdOK_Click"));
+    if (!printerStillThere()) return;
+    if (cbSize->ListCount() == 0 || cbSource->ListCount() == 0) {
+        ++beeps;
+        QApplication::beep();
+        return;
+    }
+    w.Printer.Orientation = rbOrientation(0).isChecked() ? 1 : 2;
+    const QList<int> papers = platform::paperCodes(w.Printer.DeviceName);
+    const int paper = cbSize->ListIndex();
+    if (paper >= 0 && paper < papers.size()) w.Printer.PaperSize = papers.at(paper);
+    const QList<int> trays = platform::trayCodes(w.Printer.DeviceName);
+    const int tray = cbSource->ListIndex();
+    if (!trays.isEmpty() && tray >= 0 && tray < trays.size()) w.Printer.PaperBin = trays.at(tray);
+    setResult(QDialog::Accepted);
+    hide();
+}
+
+void frmPrint::cmdCancel_Click() {
+    w.Traceit(QStringLiteral("cmdCancel_Click"));
+    setResult(QDialog::Rejected);
+    hide();
+}
+
+// The lists take no typing: the selection moves only by mouse and the navigation keys.
+void frmPrint::cbPrinter_KeyDown(int& keyCode, int&) {
+    if (keyCode == KeyDelete) keyCode = 0;
+}
+void frmPrint::cbPrinter_KeyPress(int& keyAscii) { keyAscii = 0; }
+void frmPrint::cbSize_KeyDown(int& keyCode, int&) {
+    if (keyCode == KeyDelete) keyCode = 0;
+}
+void frmPrint::cbSize_KeyPress(int& keyAscii) { keyAscii = 0; }
+void frmPrint::cbSource_KeyDown(int& keyCode, int&) {
+    if (keyCode == KeyDelete) keyCode = 0;
+}
+void frmPrint::cbSource_KeyPress(int& keyAscii) { keyAscii = 0; }
+
+// ---------------------------------------------------------------------------------------------
+// The command
+
+void PrinterSetup::MPrintSetup_Click() {
+    w.Traceit(QStringLiteral("MPrintSetup_Click, Method=%1").arg(w.PrintMethod));
+    trapped(w, QStringLiteral("MPrintSetup_Click"), [&] {
+        if (w.PrintMethod == 3)
+            primary();
+        else
+            secondary();
+    });
+}
+
+void PrinterSetup::primary() {
+    forms::TextBox& wait = *w.ui->PleaseWait;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    wait.move(0, 0);
+    wait.ZOrder(0);
+    wait.show();
+    MainWindow::DoEvents();
+    // The dialog opens on the printer of the last set-up, as it was left.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    Printing& printing = *w.printing;
+    bool accepted = false;
+    try {
+        if (printing.dc) {
+            platform::setupPrinter(*printer, platform::printerNameOf(*printing.dc));
+            printer->setPageLayout(printing.dc->pageLayout());
+            printer->setColorMode(printing.dc->colorMode());
+        } else {
+            platform::setupPrinter(*printer, printing.primaryPrinterName());
+        }
+        accepted = platform::prompts().printDialog(*printer);
+    } catch (const std::exception& e) {
+        w.Traceit(QStringLiteral("  MPrintSetup_Click: the printer dialog failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        accepted = false;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    wait.hide();
+    MainWindow::DoEvents();
+    if (!accepted) return;  // Cancel: nothing changes
+    printing.dc = std::move(printer);
+    w.Myprinter.hdc = 1;
+    printing.measure(*printing.dc);
+    if (w.Printer.ColorMode == 2) w.Myprinter.BitsPerPixel = 24;
+    w.Myprinter.Devicename = QStringLiteral("User selected");
+    w.settings->IniWrite();
+}
+
+void PrinterSetup::secondary() {
+    frmPrint& dialog = frmPrint::instance(w);
+    dialog.load();
+    platform::prompts().execDialog(dialog);
+    // OK or Cancel, the printer is measured as it now stands.
+    QPrinter printer(QPrinter::HighResolution);
+    if (!setupRuntimePrinter(printer, w))
+        platform::raise(platform::ErrNoPrinter,
+                        QStringLiteral("The printer \"%1\" is not installed.").arg(runtimePrinterName(w)));
+    w.Myprinter.hdc = 1;
+    w.Myprinter.PaperBin = w.Printer.PaperBin;
+    w.printing->measure(printer);
+    if (w.Printer.ColorMode == 2) w.Myprinter.BitsPerPixel = 24;
+    w.Myprinter.Devicename = QStringLiteral("User selected");
+    w.settings->IniWrite();
+}

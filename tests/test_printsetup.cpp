@@ -1,0 +1,410 @@
+// Printer set-up on the real window against a private CUPS server: the program's own dialog with
+// the server's printers, papers and trays, and the system dialog road; what each leaves behind.
+#include "platform/printers.h"
+#include "print/printing.h"
+#include "print/printsetup.h"
+#include "support/cupsserver.h"
+#include "support/window_fixture.h"
+
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QTest>
+
+using vektest::CupsServer;
+
+namespace {
+
+// The tray queue's trays, as its printer description names them.
+const QStringList kTrayQueueTrays = {"Bypass Tray", "Tray 1", "Tray 2", "Tray 3",
+                                     "Tray 4",      "Large Capacity Tray", "Auto Select"};
+
+class PrintSetupTest : public WindowTest {
+protected:
+    // The server comes first: the window takes its default printer at start-up.
+    CupsServer cups;
+
+    void startWindow(bool alternate) {
+        start();
+        ASSERT_FALSE(ended);
+        if (alternate != (win().PrintMethod == 2)) win().printing->mPrintAlt_Click();
+        ASSERT_EQ(win().PrintMethod, alternate ? 2 : 3);
+    }
+
+    void runSetup() { win().menu(QStringLiteral("MPrintSetup")).action()->trigger(); }
+
+    // Runs the set-up command with the own dialog shown, acting on it through body.
+    void withDialog(const std::function<void(frmPrint&)>& body) {
+        prompts.script.dialogHandler = [&](QWidget& widget) {
+            auto& dialog = dynamic_cast<frmPrint&>(widget);
+            dialog.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            body(dialog);
+            const int result = dialog.result();
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "the dialog is still open";
+                dialog.hide();
+            }
+            return result;
+        };
+        runSetup();
+    }
+
+    static void clickItem(forms::ListBox& list, const QString& text) {
+        const QList<QListWidgetItem*> found = list.findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text.toStdString() << " not in " << list.objectName().toStdString();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found.first()).center());
+    }
+
+    static QStringList items(const forms::ListBox& list) {
+        QStringList out;
+        for (int i = 0; i < list.ListCount(); ++i) out << list.List(i);
+        return out;
+    }
+
+    static QString selected(const forms::ListBox& list) { return list.List(list.ListIndex()); }
+
+    QByteArray settingsFile() { return home.read(QStringLiteral("VEK.Ini")); }
+};
+
+// Myprinter field by field, for "nothing changed".
+struct MyprinterCopy {
+    explicit MyprinterCopy(const PrinterRecord& p)
+        : hdc(p.hdc), x(p.PixPerInchx), y(p.PixPerInchy), ox(p.OffsetX), oy(p.OffsetY), pw(p.PageWidthInches),
+          ph(p.PageHeightInches), bits(p.BitsPerPixel), name(p.Devicename), bin(p.PaperBin) {}
+    long hdc;
+    double x, y, ox, oy, pw, ph;
+    int bits;
+    QString name;
+    int bin;
+    bool operator==(const MyprinterCopy&) const = default;
+};
+
+void PrintTo(const MyprinterCopy& p, std::ostream* os) {
+    *os << p.name.toStdString() << " " << p.pw << "x" << p.ph << " @" << p.x << " bin " << p.bin;
+}
+
+}  // namespace
+
+TEST_F(PrintSetupTest, OwnDialogListsTheServersPrintersWithPapersAndTrays) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(true);
+    withDialog([&](frmPrint& d) {
+        EXPECT_EQ(d.windowTitle(), QString("Printer Setup"));
+        const QStringList printers = items(*d.cbPrinter);
+        for (const char* q : {"vektrays", "vekplain", "veknarrow"}) EXPECT_TRUE(printers.contains(q)) << q;
+        EXPECT_EQ(printers.last(), QString("VEK PDF Printer"));
+        EXPECT_EQ(printers.size(), 4);
+        EXPECT_EQ(selected(*d.cbPrinter), QString("vektrays")) << "the current printer";
+        EXPECT_EQ(items(*d.cbSource), kTrayQueueTrays);
+        EXPECT_EQ(selected(*d.cbSource), QString("Bypass Tray"));
+        const QStringList papers = items(*d.cbSize);
+        for (const char* p : {"Letter", "Legal", "A4", "A5"}) EXPECT_TRUE(papers.contains(p)) << p;
+        EXPECT_EQ(d.cbSize->ListIndex(), 0);
+        EXPECT_TRUE(d.rbOrientation(0).isChecked());
+        EXPECT_FALSE(d.rbOrientation(0).isEnabled());
+        EXPECT_FALSE(d.rbOrientation(1).isEnabled());
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+}
+
+struct TrayChoiceCase {
+    const char* name;
+    const char* printer;
+    const char* tray;        // entry clicked in the tray list ("" for none)
+    QStringList trayList;    // what the tray list shows
+    int paperBin;            // the bin number afterwards
+    const char* jobOption;   // the job option of that bin
+    const char* jobKeyword;
+};
+
+class OwnDialogTray : public PrintSetupTest, public ::testing::WithParamInterface<TrayChoiceCase> {};
+
+// OK keeps the tray and the paper: the runtime's printer, Myprinter, the settings file and the job option.
+TEST_P(OwnDialogTray, OkKeepsTheChosenTrayAndPaper) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(true);
+    const TrayChoiceCase& c = GetParam();
+    withDialog([&](frmPrint& d) {
+        clickItem(*d.cbPrinter, c.printer);
+        EXPECT_EQ(items(*d.cbSource), c.trayList);
+        if (*c.tray) clickItem(*d.cbSource, c.tray);
+        clickItem(*d.cbSize, "A5");
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        EXPECT_EQ(d.beeps, 0);
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    });
+    MainWindow& w = win();
+    EXPECT_EQ(w.Printer.DeviceName, QString::fromLatin1(c.printer));
+    EXPECT_EQ(w.Printer.PaperBin, c.paperBin);
+    EXPECT_EQ(w.Myprinter.PaperBin, c.paperBin);
+    EXPECT_EQ(w.Printer.PaperSize, 11) << "A5";
+    EXPECT_EQ(w.Printer.Orientation, 1);
+    EXPECT_EQ(platform::trayJobOption(w.Printer.DeviceName, w.Printer.PaperBin),
+              std::pair(QByteArray(c.jobOption), QByteArray(c.jobKeyword)));
+    const QByteArray ini = settingsFile();
+    EXPECT_TRUE(ini.contains("PaperBin=" + QByteArray::number(c.paperBin))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QByteArray("Printer=") + c.printer));
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_TRUE(setupRuntimePrinter(printer, w));
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_NEAR(w.Myprinter.PageWidthInches, 384 / 72.0, 0.01) << "A5 less its 18-point side margins";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OwnDialogTray,
+    ::testing::Values(TrayChoiceCase{"SecondTray", "vektrays", "Tray 2", kTrayQueueTrays, 258, "InputSlot", "2Tray"},
+                      TrayChoiceCase{"AutoSelect", "vektrays", "Auto Select", kTrayQueueTrays, 7, "InputSlot", "Auto"},
+                      TrayChoiceCase{"QueueWithoutTrays", "vekplain", "", {"not applicable"}, 0, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Typing a character or pressing Delete in a list changes neither the list nor its selection.
+TEST_F(PrintSetupTest, TypingInTheListsChangesNothing) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(true);
+    withDialog([&](frmPrint& d) {
+        const RuntimePrinter before = win().Printer;
+        for (forms::ListBox* list : {d.cbPrinter, d.cbSize, d.cbSource}) {
+            SCOPED_TRACE(list->objectName().toStdString());
+            const QStringList itemsBefore = items(*list);
+            const int rowBefore = list->ListIndex();
+            list->setFocus();
+            // The first letters of other entries, which a plain list would jump to.
+            QString letters;
+            for (const QString& item : itemsBefore)
+                if (!item.startsWith(itemsBefore.at(rowBefore).at(0))) letters += item.at(0);
+            ASSERT_FALSE(letters.isEmpty());
+            QTest::keyClicks(list, letters.left(3) + " ");
+            QTest::keyClick(list, Qt::Key_Delete);
+            EXPECT_EQ(items(*list), itemsBefore);
+            EXPECT_EQ(list->ListIndex(), rowBefore);
+        }
+        EXPECT_EQ(win().Printer.DeviceName, before.DeviceName);
+        // The navigation keys still move the selection.
+        d.cbSize->setFocus();
+        QTest::keyClick(d.cbSize, Qt::Key_Down);
+        EXPECT_EQ(d.cbSize->ListIndex(), 1);
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+}
+
+TEST_F(PrintSetupTest, OwnDialogCancelKeepsTheChosenPrinterAndStillMeasures) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(true);
+    const QByteArray before = settingsFile();
+    withDialog([&](frmPrint& d) {
+        clickItem(*d.cbPrinter, "veknarrow");
+        clickItem(*d.cbSize, "A5");
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+        EXPECT_EQ(d.result(), int(QDialog::Rejected));
+    });
+    MainWindow& w = win();
+    EXPECT_EQ(w.Printer.DeviceName, QString("veknarrow")) << "a printer picked in the list stays picked";
+    EXPECT_EQ(w.Printer.PaperSize, 0) << "the paper is applied by OK only";
+    EXPECT_EQ(w.Myprinter.Devicename, QString("User selected"));
+    EXPECT_NE(settingsFile(), before);
+    EXPECT_TRUE(settingsFile().contains("Printer=veknarrow"));
+}
+
+TEST_F(PrintSetupTest, SecondShowingKeepsTheListAndTheSelections) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(true);
+    withDialog([&](frmPrint& d) {
+        clickItem(*d.cbPrinter, "vekplain");
+        clickItem(*d.cbSize, "A5");
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+    ASSERT_TRUE(cups.addQueue("veklate", "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"));
+    frmPrint* first = nullptr;
+    withDialog([&](frmPrint& d) {
+        first = &d;
+        EXPECT_FALSE(items(*d.cbPrinter).contains("veklate")) << "the list was rebuilt";
+        EXPECT_EQ(selected(*d.cbPrinter), QString("vekplain"));
+        EXPECT_EQ(selected(*d.cbSize), QString("A5"));
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+    EXPECT_EQ(first, &frmPrint::instance(win())) << "one dialog for the run";
+    EXPECT_EQ(prompts.script.count("dialog"), 2);
+}
+
+TEST_F(PrintSetupTest, NoMatchingPrinterSelectsTheFirst) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(true);
+    win().Printer.DeviceName = QStringLiteral("a printer that is not installed");
+    withDialog([&](frmPrint& d) {
+        EXPECT_EQ(d.cbPrinter->ListIndex(), 0);
+        EXPECT_EQ(win().Printer.DeviceName, d.cbPrinter->List(0));
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+}
+
+TEST_F(PrintSetupTest, PrinterThatDisappearsBeforeItIsChosenIsTold) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(true);
+    withDialog([&](frmPrint& d) {
+        ASSERT_TRUE(cups.removeQueue("vekplain"));
+        clickItem(*d.cbPrinter, "vekplain");
+        ASSERT_EQ(prompts.script.count("msgbox"), 1);
+        EXPECT_TRUE(prompts.script.lastText().contains("\"vekplain\" is no longer installed"))
+            << prompts.script.lastText().toStdString();
+        EXPECT_EQ(win().Printer.DeviceName, QString("vektrays"));
+        EXPECT_EQ(selected(*d.cbPrinter), QString("vektrays"));
+        EXPECT_EQ(items(*d.cbSource), kTrayQueueTrays);
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    EXPECT_EQ(win().Printer.PaperBin, 256) << "the first tray of the printer still chosen";
+}
+
+TEST_F(PrintSetupTest, OkWithTheChosenPrinterGoneIsToldAndStaysOpen) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(true);
+    withDialog([&](frmPrint& d) {
+        clickItem(*d.cbPrinter, "vekplain");
+        ASSERT_TRUE(cups.removeQueue("vekplain"));
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(prompts.script.count("msgbox"), 1);
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+    EXPECT_EQ(win().Printer.PaperSize, 0);
+}
+
+// Positions in twips at 15 twips per pixel, worked out by hand: twips / 15, halves up.
+struct GeometryCase {
+    const char* control;
+    QRect pixels;
+};
+
+TEST_F(PrintSetupTest, ControlsStandWhereTheFormPutsThem) {
+    VEK_REQUIRE_CUPS(cups);
+    forms::setTwipsPerPixelOverride(15);
+    startWindow(true);
+    frmPrint& d = frmPrint::instance(win());
+    EXPECT_EQ(d.size(), QSize(551, 293));
+    const GeometryCase cases[] = {
+        {"Label1", {20, 8, 233, 17}},     {"cbPrinter", {20, 28, 233, 155}}, {"Label2", {272, 12, 120, 17}},
+        {"cbSize", {272, 28, 120, 246}},  {"Label3", {412, 8, 120, 17}},     {"cbSource", {412, 28, 120, 155}},
+        {"cmdOK", {432, 200, 85, 33}},    {"cmdCancel", {432, 244, 85, 33}},
+    };
+    for (const GeometryCase& c : cases) {
+        auto* widget = d.findChild<QWidget*>(QString::fromLatin1(c.control));
+        ASSERT_NE(widget, nullptr) << c.control;
+        EXPECT_EQ(widget->geometry(), c.pixels) << c.control;
+    }
+    EXPECT_EQ(d.rbOrientation(0).geometry(), QRect(92, 208, 89, 25));
+    EXPECT_EQ(d.rbOrientation(1).geometry(), QRect(92, 236, 89, 25));
+    EXPECT_EQ(d.Label1->text(), QString("Printer"));
+    EXPECT_EQ(d.Label2->text(), QString("Paper Size"));
+    EXPECT_EQ(d.Label3->text(), QString("Paper Tray"));
+    EXPECT_TRUE(d.Label1->font().bold());
+    EXPECT_EQ(d.cmdOK->text(), QString("&OK"));
+    EXPECT_EQ(d.cmdCancel->text(), QString("&Cancel"));
+    EXPECT_EQ(d.rbOrientation(0).text(), QString("Portrait"));
+    EXPECT_EQ(d.rbOrientation(1).text(), QString("Landscape"));
+    // Tab order: the controls as the focus chain meets them, from the printer list on.
+    const QList<QWidget*> order = {d.cbPrinter, d.cbSize, d.cbSource, &d.rbOrientation(0), &d.rbOrientation(1), d.cmdOK,
+                                   d.cmdCancel};
+    QList<QWidget*> met;
+    for (QWidget* at = d.cbPrinter; met.size() < order.size(); at = at->nextInFocusChain()) {
+        if (order.contains(at) && !met.contains(at)) met << at;
+        if (at->nextInFocusChain() == d.cbPrinter) break;
+    }
+    EXPECT_EQ(met, order);
+}
+
+// ---- The system dialog road ----
+
+// Records what the window shows while the system dialog is open.
+class WatchingPrompts : public platform::ScriptedPrompts {
+public:
+    explicit WatchingPrompts(MainWindow& w) : w(w) {}
+    bool waitShown = false, hourglass = false;
+    QString printerOffered;
+    bool printDialog(QPrinter& printer) override {
+        waitShown = w.ui->PleaseWait->isVisible();
+        hourglass = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        printerOffered = platform::printerNameOf(printer);
+        return ScriptedPrompts::printDialog(printer);
+    }
+    MainWindow& w;
+};
+
+TEST_F(PrintSetupTest, SystemDialogCancelChangesNothing) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(false);
+    WatchingPrompts watch(win());
+    platform::setPrompts(&watch);
+    watch.printAnswers = {false};
+    const MyprinterCopy before(win().Myprinter);
+    const QByteArray ini = settingsFile();
+    runSetup();
+    platform::setPrompts(&prompts.script);
+    EXPECT_EQ(watch.count("printdialog"), 1);
+    EXPECT_TRUE(watch.waitShown) << "\"Finding Printers...\" while the dialog is open";
+    EXPECT_TRUE(watch.hourglass);
+    EXPECT_EQ(MyprinterCopy(win().Myprinter), before);
+    EXPECT_EQ(settingsFile(), ini);
+    EXPECT_FALSE(win().ui->PleaseWait->isVisible());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(watch.count("msgbox"), 0);
+}
+
+struct MeasureCase {
+    const char* name;
+    const char* defaultQueue;
+    bool alternate;           // the own dialog instead of the system one
+    double pageWidthInches;   // the printable width of the queue's paper
+    bool narrow;              // under 8 inches: the next print asks
+};
+
+class SetupMeasures : public PrintSetupTest, public ::testing::WithParamInterface<MeasureCase> {};
+
+// After a set-up the printer of that set-up is measured: Letter is 576 points wide printable, A5 384.
+TEST_P(SetupMeasures, PrinterIsMeasuredAsUserSelected) {
+    VEK_REQUIRE_CUPS(cups);
+    const MeasureCase& c = GetParam();
+    ASSERT_TRUE(cups.setDefault(c.defaultQueue));
+    startWindow(c.alternate);
+    if (c.alternate) {
+        withDialog([&](frmPrint& d) {
+            EXPECT_EQ(selected(*d.cbPrinter), QString::fromLatin1(c.defaultQueue));
+            clickItem(*d.cbSize, std::string(c.defaultQueue) == "veknarrow" ? "A5" : "Letter");
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+    } else {
+        runSetup();
+        ASSERT_EQ(prompts.script.count("printdialog"), 1);
+    }
+    const PrinterRecord& my = win().Myprinter;
+    EXPECT_EQ(my.Devicename, QString("User selected"));
+    EXPECT_EQ(my.PixPerInchx, 1200);
+    EXPECT_EQ(my.OffsetX, 300) << "18 points at 1200 dpi";
+    EXPECT_NEAR(my.PageWidthInches, c.pageWidthInches, 0.01);
+    EXPECT_EQ(my.PageWidthInches < 8.0, c.narrow);
+    EXPECT_EQ(my.BitsPerPixel, 24);
+    EXPECT_TRUE(settingsFile().contains("User selected"));
+    EXPECT_FALSE(win().ui->PleaseWait->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetupMeasures,
+                         ::testing::Values(MeasureCase{"SystemDialogLetter", "vektrays", false, 8.0, false},
+                                           MeasureCase{"SystemDialogNarrow", "veknarrow", false, 384 / 72.0, true},
+                                           MeasureCase{"OwnDialogLetter", "vekplain", true, 8.0, false},
+                                           MeasureCase{"OwnDialogNarrow", "veknarrow", true, 384 / 72.0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The system dialog's printer is the one the primary method prints on afterwards.
+TEST_F(PrintSetupTest, SystemDialogPrinterBecomesThePrimaryPrinter) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(false);
+    WatchingPrompts watch(win());
+    platform::setPrompts(&watch);
+    runSetup();
+    EXPECT_EQ(watch.printerOffered, QString("vektrays")) << "the dialog opens on the current printer";
+    // A second set-up opens on the printer the first one left.
+    ASSERT_TRUE(win().printing->dc);
+    platform::setupPrinter(*win().printing->dc, QStringLiteral("vekplain"));
+    runSetup();
+    platform::setPrompts(&prompts.script);
+    EXPECT_EQ(watch.printerOffered, QString("vekplain"));
+    EXPECT_EQ(win().printing->primaryPrinterName(), QString("vekplain"));
+}
