@@ -94,4 +94,13 @@ std::vector<SymbolPlacement> placeSymbols(const DisplayForm& form, double fieldW
     return placements;
 }
 
+SymbolFit fitSymbol(double fieldSize, int fieldAscent, const std::function<int(double)>& ascent,
+                    const std::function<double(double)>& inkHeight) {
+    SymbolFit fit;
+    fit.size = fieldSize + SymbolExtraPoints;
+    while (fit.size - 0.5 >= fieldSize && inkHeight(fit.size) > fieldAscent) fit.size -= 0.5;
+    fit.raisePixels = ascent(fit.size) - fieldAscent;
+    return fit;
+}
+
 }  // namespace card

@@ -66,9 +66,21 @@ struct SymbolPlacement {
 std::vector<SymbolPlacement> placeSymbols(const DisplayForm& form, double fieldWidth, bool centred,
                                           const TextWidth& width);
 
-// How a suit-symbol label differs from its field: raised and taller by a few screen pixels, and larger.
-inline constexpr int SymbolRaisePixels = 6;
-inline constexpr int SymbolExtraHeightPixels = 8;
+// A suit symbol is a few points larger than its field's text.
 inline constexpr double SymbolExtraPoints = 4.0;
+// Room its label keeps below the text's baseline, in screen pixels.
+inline constexpr int SymbolBelowPixels = 2;
+
+// The size of a field's suit symbols and how many pixels above the field's top their labels start.
+// The symbol takes the field's size plus SymbolExtraPoints, less half a point at a time (never below
+// the field's own size) while its ink is taller than the text's ascent, so that it stays on the line
+// of text at every zoom level; its baseline is the text's. Measurements in pixels: the field font's
+// ascent, and for a symbol size its font's ascent and the symbol's ink height.
+struct SymbolFit {
+    double size = 0;
+    int raisePixels = 0;
+};
+SymbolFit fitSymbol(double fieldSize, int fieldAscent, const std::function<int(double size)>& ascent,
+                    const std::function<double(double size)>& inkHeight);
 
 }  // namespace card

@@ -12,10 +12,14 @@
 #include "design/designer.h"
 #include "forms/keys.h"
 #include "files/cardfiles.h"
+#include "forms/font.h"
 #include "forms/twips.h"
 #include "platform/errors.h"
 #include "platform/input.h"
 #include "platform/prompts.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
 
 
 namespace {
@@ -168,13 +172,24 @@ void TextFields::SetSym(int index) {
             s.setForeColor(colour);
             standard[n] = colour;
             if (w.colors->ColorSchemeIndex() > 0) s.setForeColor(w.pens.ColorScheme);
-            s.setFontSize(c.Testtext->font().Size + card::SymbolExtraPoints);
             s.setFontBold(false);
             const QString& chars = w.fonts.SuitChars;
             const int k = static_cast<int>(p.suit);
             s.setCaption(k < chars.size() ? QString(chars.at(k)) : QString(card::suitChar(p.suit)));
-            s.Move(f.Left() + p.left, f.Top() - card::SymbolRaisePixels * tpp, p.width,
-                   f.Height() + card::SymbolExtraHeightPixels * tpp);
+            // Measured on the font and glyph that are drawn.
+            const QString glyph = forms::mapGlyphs(s.font().Name, s.Caption());
+            forms::Font probe = s.font();
+            auto font = [&](double size) {
+                probe.Size = forms::realizedSize(size, tpp);
+                return forms::toQFont(probe, tpp);
+            };
+            const card::SymbolFit fit = card::fitSymbol(
+                c.Testtext->font().Size, QFontMetrics(forms::toQFont(f.font(), tpp)).ascent(),
+                [&](double size) { return QFontMetrics(font(size)).ascent(); },
+                [&](double size) { return QFontMetricsF(font(size)).tightBoundingRect(glyph).height(); });
+            s.setFontSize(fit.size);
+            const double top = f.Top() - double(fit.raisePixels) * tpp;
+            s.Move(f.Left() + p.left, top, p.width, f.Top() + f.Height() - top + card::SymbolBelowPixels * tpp);
             s.setVisible(true);
             f.ZOrder(1);
             if (c.Highlight->exists(index)) (*c.Highlight)(index).ZOrder(1);

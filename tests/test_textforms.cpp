@@ -207,4 +207,29 @@ TEST(TextForms, PlacementWithoutMeasureIsEmpty) {
     EXPECT_TRUE(card::placeSymbols(card::displayForm("^s"), 100, true, {}).empty());
 }
 
+// Fake metrics: a symbol font's ascent is its size in pixels, its ink two thirds of that.
+struct SymbolFitRow {
+    const char* name;
+    double fieldSize;
+    int fieldAscent;
+    double size;  // expected
+    int raise;    // expected
+};
+
+TEST(SymbolFit, TakesFourPointsMoreUnlessTheInkOutgrowsTheText) {
+    const SymbolFitRow rows[] = {
+        {"room for the full size", 20, 20, 24, 4},
+        {"just room: ink equal to the ascent", 20, 16, 24, 8},
+        {"shrinks by half points until it fits", 10, 8, 12, 4},
+        {"never below the field's own size", 6, 2, 6, 4},
+    };
+    for (const SymbolFitRow& r : rows) {
+        const card::SymbolFit fit = card::fitSymbol(
+            r.fieldSize, r.fieldAscent, [](double size) { return int(size); },
+            [](double size) { return size * 2 / 3; });
+        EXPECT_DOUBLE_EQ(fit.size, r.size) << r.name;
+        EXPECT_EQ(fit.raisePixels, r.raise) << r.name;
+    }
+}
+
 }  // namespace
