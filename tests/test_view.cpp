@@ -361,6 +361,27 @@ TEST_P(StartFit, FitsTheCardToTheRealScreenAndFrame) {
 INSTANTIATE_TEST_SUITE_P(Starts, StartFit, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "FirstStart" : "LaterStartInFitMode"; });
 
+TEST_F(ViewTest, ASavedFitToHeightIsInForceAfterARestart) {
+    startView("Fit=2\r\n");
+    pump();
+    MainWindow& w = win();
+    EXPECT_TRUE(w.menu(QStringLiteral("MFitScreenHeight")).Checked());
+    EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+    const QScreen* s = w.screen();
+    ASSERT_NE(s, nullptr);
+    const QRect bar = CardView::taskBarRect(s->geometry(), s->availableGeometry());
+    const int below = bar.top() > 0 ? bar.height() : 0;
+    const int frame = w.frameGeometry().height() - w.form->height();
+    const int card = w.ui->PBase->Picture().height();
+    ASSERT_GT(card, 0);
+    const double expected = double(s->geometry().height() - below - frame - 8) / card;
+    EXPECT_NEAR(w.zoom.ZoomFactors[0], expected, 1e-9) << "screen " << s->geometry().height() << ", frame " << frame;
+    const double drawn = expected < 0.2 || expected > 1.0 ? 0.5 : expected;
+    const int cardWidth = w.ui->PBase->Picture().width();
+    EXPECT_EQ(w.ui->P1->width(), std::max(1, int(cardWidth * drawn + 0.5)));
+    EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("2"));
+}
+
 // Every road through the rebuild keeps the card.
 struct RebuildCase {
     const char* name;
