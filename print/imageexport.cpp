@@ -135,7 +135,7 @@ void ImageExport::SaveImageToDisk(forms::PictureBox& pic) {
             if (isProgramFileName(f.fileName()) && ownFolders.contains(canonicalFolder(f.absolutePath()))) {
                 platform::MsgBox(QStringLiteral("%1 is one of the program's own files and cannot be replaced by a "
                                                 "card image. Please choose another name.")
-                                     .arg(name),
+                                     .arg(f.fileName()),
                                  platform::vbExclamation);
                 return;
             }

@@ -106,3 +106,19 @@ TEST(GifWriter, FailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(bytesOf(path), before);
 }
+
+TEST(GifWriter, ManyColoursKeepTheMostUsedOnesExactly) {
+    // Four colours cover most of the picture; a band of 4096 others is reduced around them.
+    QImage image(128, 160, QImage::Format_RGB32);
+    const QRgb main[] = {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(195, 17, 25), qRgb(62, 153, 206)};
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 128; ++x)
+            image.setPixel(x, y, y < 128 ? main[(x / 8 + y / 8) % 4] : qRgb((x * 2) & 255, (y - 128) * 8, (x * 7) & 255));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mixed.gif"));
+    ASSERT_TRUE(writeGif(image, path));
+    const QImage back = QImage(path).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(back.size(), image.size());
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) ASSERT_EQ(back.pixel(x, y), image.pixel(x, y)) << x << "," << y;
+}

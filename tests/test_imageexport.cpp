@@ -274,7 +274,8 @@ TEST_P(ProgramsOwnFile, IsRefusedWithAMessageAndStaysAsItWas) {
     exportAs(GetParam().item, expand(GetParam().answer));
 
     ASSERT_EQ(boxes(), 1);
-    EXPECT_TRUE(lastBox().contains(QStringLiteral("is one of the program's own files"))) << lastBox().toStdString();
+    EXPECT_EQ(lastBox(), QFileInfo(kept).fileName() + QStringLiteral(" is one of the program's own files and cannot be "
+                                                                     "replaced by a card image. Please choose another name."));
     EXPECT_EQ(names.asked.back().style, platform::vbExclamation);
     EXPECT_EQ(home.read(kept), QByteArray("the program's own file\r\n"));
     EXPECT_EQ(newFiles(), QStringList());
