@@ -1,6 +1,8 @@
 #include "print/printing.h"
 #include "print/printsetup.h"
 
+#include "print/imageexport.h"
+
 #include "app/frame.h"
 #include "app/layoutbuild.h"
 #include "app/mainwindow.h"
@@ -25,7 +27,7 @@
 
 #include <cmath>
 
-Printing::Printing(MainWindow& w) : w(w) {}
+Printing::Printing(MainWindow& w) : exporter(std::make_unique<ImageExport>(w)), w(w) {}
 Printing::~Printing() = default;
 
 // ---------------------------------------------------------------------------------------------
@@ -386,8 +388,8 @@ void Printing::exportCard(forms::PictureBox& Pic) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setImage(disk.Picture());
-    } else if (saveImage) {
-        saveImage(disk);
+    } else {
+        exporter->SaveImageToDisk(disk);
     }
     disk.clearPicture();
     disk.Move(disk.Left(), disk.Top(), 500, 500);

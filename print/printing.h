@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class ImageExport;
 class MainWindow;
 class QImage;
 class QPainter;
@@ -66,8 +67,8 @@ public:
     bool WidthAlertShown = false;
     // The primary method's device context: the printer of the last set-up (Myprinter.hdc stands for it).
     std::unique_ptr<QPrinter> dc;
-    // Writes the export buffer to an image file.
-    std::function<void(forms::PictureBox&)> saveImage;
+    // Writes the export buffer to the image file the user names.
+    std::unique_ptr<ImageExport> exporter;
 
 private:
     void toggleColour(const char* own, const char* other, const QString& name);
