@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QScrollBar>
@@ -61,6 +62,32 @@ private:
     const QString& text_;
 };
 
+// Tab from the last control of the panel goes round to the first, and Shift+Tab from the first
+// to the last, so that the focus never leaves the open panel for the hidden card.
+class PanelTabs : public QObject {
+public:
+    PanelTabs(QWidget& first, QWidget& last) : first_(first), last_(last) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (!plain) return false;
+        if (o == &last_ && k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier)) {
+            first_.setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (o == &first_ && (k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier)))) {
+            last_.setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget& first_;
+    QWidget& last_;
+};
+
 }  // namespace
 
 Chooser::Chooser(MainWindow& w) : w(w) {}
@@ -77,9 +104,10 @@ void Chooser::wire() {
     wired_ = true;
     MainControls& c = *w.ui;
     c.FileList->Click = [this] { FileList_Click(); };
-    // A key that moves the selection counts as a click on the new row.
+    // A key that moves the selection counts as a click on the new row. Tabbing into the list makes
+    // its first row current without selecting it; that is no choice and leaves the name box alone.
     QObject::connect(c.FileList, &QListWidget::currentRowChanged, c.FileList, [this](int row) {
-        if (row >= 0) forms::guard([&] { FileList_Click(); });
+        if (row >= 0 && w.ui->FileList->item(row)->isSelected()) forms::guard([&] { FileList_Click(); });
     });
     c.FileList->DblClick = [this] { FileList_DblClick(); };
     c.FileList->KeyDown = [this](int& k, int& s) { FileList_KeyDown(k, s); };
@@ -97,6 +125,9 @@ void Chooser::wire() {
     w.menu(QStringLiteral("mpopLeaveCards")).Click = [] {};
     tipFilter_ = std::make_unique<LabelTip>(*c.P3, *c.LPath, folderTip_);
     c.P3->installEventFilter(tipFilter_.get());
+    tabFilter_ = std::make_unique<PanelTabs>(*c.TSaveAs, *c.BCancel);
+    c.TSaveAs->installEventFilter(tabFilter_.get());
+    c.BCancel->installEventFilter(tabFilter_.get());
 }
 
 // The controls as the panel is made with them.
@@ -110,6 +141,11 @@ void Chooser::makeControls() {
     forms::Font name = arialBold(12.75);
     c.TSaveAs->setFont(name);
     c.TSaveAs->setFrame(true);
+    c.TSaveAs->setStandardKeys(true);
+    // Tab goes from the name box to the list and the buttons, and round to the name box again.
+    QWidget::setTabOrder(c.TSaveAs, c.FileList);
+    QWidget::setTabOrder(c.FileList, c.BOK);
+    QWidget::setTabOrder(c.BOK, c.BCancel);
     c.TSaveAs->Move(0, 0, 3000, 495);
     for (QCheckBox* b : {c.BOK, c.BCancel}) {
         b->setFont(forms::toQFont(arialBold(9.75), tpp));

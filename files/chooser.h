@@ -81,4 +81,5 @@ private:
     forms::Font listFont_;  // the list box keeps a Qt font; this is the font it was given
     QString folderTip_;
     std::unique_ptr<QObject> tipFilter_;
+    std::unique_ptr<QObject> tabFilter_;
 };

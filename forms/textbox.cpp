@@ -67,7 +67,7 @@ void TextBox::setAlignment(int a) {
 }
 
 bool TextBox::event(QEvent* e) {
-    if (QKeyEvent* k = tabKey(e)) {
+    if (QKeyEvent* k = standardKeys_ ? nullptr : tabKey(e)) {
         keyPressEvent(k);
         return true;
     }
@@ -102,7 +102,7 @@ void TextBox::keyPressEvent(QKeyEvent* e) {
         }
     }
     // Control characters that the handlers did not use type nothing.
-    if (ascii > 0 && ascii < 32 && ascii != 8) return;
+    if (ascii > 0 && ascii < 32 && ascii != 8 && !standardKeys_) return;
     QLineEdit::keyPressEvent(e);
 }
 

@@ -41,6 +41,10 @@ public:
     int Alignment() const { return alignment_; }  // 0 left, 1 right, 2 centre
     void setAlignment(int a);
 
+    // An ordinary name field: Tab moves the focus on and the clipboard keys (Ctrl+C, Ctrl+V,
+    // Ctrl+X) edit the text as in any line edit. Without it those keys reach only the handlers.
+    void setStandardKeys(bool on) { standardKeys_ = on; }
+
     KeyHandler KeyDown, KeyUp;
     KeyPressHandler KeyPress;
     MouseHandler MouseDown, MouseUp;
@@ -68,6 +72,7 @@ private:
     long foreColor_ = 0;
     int alignment_ = 0;
     int selLength_ = 0;
+    bool standardKeys_ = false;
 };
 
 }  // namespace forms

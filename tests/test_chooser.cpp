@@ -9,7 +9,9 @@
 #include "forms/twips.h"
 #include "support/urlcatcher.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
@@ -226,6 +228,68 @@ TEST_F(ChooserTest, KeysAndDoubleClickAcceptOrCancel) {
         QTest::keyClick(win().ui->FileList, Qt::Key_Return);
     });
     EXPECT_EQ(run(), QStringLiteral("Club"));
+}
+
+// The name box is an ordinary name field: Tab walks the panel and the clipboard keys edit the name.
+TEST_F(ChooserTest, TabGoesFromTheNameBoxToTheListAndTheButtonsAndRound) {
+    startCard();
+    cards({"Club.vek", "Heart.vek"});
+    whenChooserWaits(win(), [&] {
+        MainControls& c = *win().ui;
+        typeName(win(), QStringLiteral("New card"));
+        ASSERT_EQ(win().focusWidget(), c.TSaveAs);
+        const struct {
+            const char* to;
+            QWidget* widget;
+        } forward[] = {{"the list", c.FileList}, {"OK", c.BOK}, {"Cancel", c.BCancel}, {"the name box", c.TSaveAs}};
+        for (const auto& step : forward) {
+            QTest::keyClick(win().focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(win().focusWidget(), step.widget) << "Tab to " << step.to;
+        }
+        EXPECT_EQ(c.TSaveAs->Text(), QStringLiteral("New card")) << "passing through the list chooses no row";
+        QTest::keyClick(win().focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(win().focusWidget(), c.BCancel) << "Shift+Tab goes back";
+        // Space on the focused OK button takes the name.
+        QTest::keyClick(win().focusWidget(), Qt::Key_Backtab);
+        ASSERT_EQ(win().focusWidget(), c.BOK);
+        QTest::keyClick(c.BOK, Qt::Key_Space);
+    });
+    EXPECT_EQ(run(), QStringLiteral("New card"));
+}
+
+TEST_F(ChooserTest, WithoutCardsTabSkipsTheHiddenList) {
+    startCard();
+    whenChooserWaits(win(), [&] {
+        MainControls& c = *win().ui;
+        typeName(win(), QStringLiteral("First"));
+        ASSERT_EQ(win().focusWidget(), c.TSaveAs);
+        QTest::keyClick(c.TSaveAs, Qt::Key_Tab);
+        EXPECT_EQ(win().focusWidget(), c.BOK);
+        clickCancel(win());
+    });
+    run();
+}
+
+TEST_F(ChooserTest, CopyCutAndPasteWorkInTheNameBox) {
+    startCard();
+    QGuiApplication::clipboard()->clear();
+    whenChooserWaits(win(), [&] {
+        forms::TextBox& box = *win().ui->TSaveAs;
+        typeName(win(), QStringLiteral("Club"));
+        box.selectAll();
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Club")) << "Ctrl+C";
+        EXPECT_EQ(box.Text(), QStringLiteral("Club"));
+        QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(box.Text(), QString()) << "Ctrl+X";
+        EXPECT_FALSE(win().ui->BOK->isEnabled());
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box.Text(), QStringLiteral("ClubClub")) << "Ctrl+V";
+        EXPECT_TRUE(win().ui->BOK->isEnabled());
+        pressEnter(win());
+    });
+    EXPECT_EQ(run(), QStringLiteral("ClubClub"));
 }
 
 TEST_F(ChooserTest, TheFileCommandsAreOffWhileTheChooserIsOpen) {
