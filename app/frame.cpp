@@ -8,6 +8,7 @@
 #include "app/screensetup.h"
 #include "app/settings.h"
 #include "app/tracelog.h"
+#include "card/cardpack.h"
 #include "card/cardpicture.h"
 #include "card/palette.h"
 #include "card/view.h"
@@ -133,6 +134,8 @@ void Frame::Form_Load() {
             } catch (const platform::FileError&) {
             }
         }
+        // The built-in card in its packed form: the GIF's pixels, many times sooner.
+        if (card.isNull()) card = card::builtInCardPicture();
         if (card.isNull()) card.load(QStringLiteral(":/card.gif"));
         w.ui->PBase->resize(card.size());
         w.ui->PBase->setPicture(card);

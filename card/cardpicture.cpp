@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "forms/picturebox.h"
+#include "forms/twips.h"
 #include "platform/errors.h"
 
 #include <QBitmap>
@@ -12,8 +13,11 @@ void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, 
     const QString factorText = QString::number(float(scale), 'g', 7);
     try {
         w.Traceit(QStringLiteral("SetImageSize %1, %2, %3").arg(factorText).arg(plain ? 1 : 0).arg(force ? 1 : 0));
-        // Stretching the whole card is the expensive part of a re-layout: skipped when nothing changed.
-        if (!force && scale == lastScale_) return;
+        // Stretching the whole card is the expensive part of a re-layout: skipped when nothing
+        // changed. A factor outside the range is kept as the fallback it is drawn at, so the
+        // request is remembered too: asked again, it would draw the same.
+        if (!force && (scale == lastScale_ || scale == lastRequested_)) return;
+        lastRequested_ = scale;
         lastScale_ = scale;
         if (lastScale_ < 0.2 || lastScale_ > 1.0) lastScale_ = 0.5;
         const double f = lastScale_;
@@ -23,28 +27,65 @@ void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, 
         dest.clearPicture();
         const QImage& blank = src.Picture().isNull() ? src.Image() : src.Picture();
         dest.Move(dest.Left(), dest.Top(), src.Width() * f, src.Height() * f);
-        // Smoothed down to the factor; drawn into the surface, not the picture.
-        const QSize size(qMax(1, qRound(blank.width() * f)), qMax(1, qRound(blank.height() * f)));
-        const QImage scaled = blank.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        {
-            QPainter p(&dest.Image());
-            p.drawImage(0, 0, scaled);
-        }
+        const QSize cardSize = dest.size();
         // A white strip below the card: the factor as asked for, times 15 pixels.
         const double strip = w.scale.TwipsPerPixel * scale * 15;
         const double height = dest.Height() + strip;
         dest.Move(dest.Left(), dest.Top(), dest.Width(), height);
-        dest.FillRect(0, height - strip, dest.Width(), strip, forms::vbWhite);
+        const QRect stripRect(forms::toPx(0), forms::toPx(height - strip), forms::toPx(dest.Width()), forms::toPx(strip));
+        dest.setSurface(drawnCard(blank, f, cardSize, dest.size(), stripRect, dest.BackColor()));
         dest.setVisible(wasVisible);
         w.Traceit(QStringLiteral("SetImageSize results: %1, %2, %3, %4, %5")
                       .arg(4)
                       .arg(1)
-                      .arg(scaled.isNull() ? 0 : 1)
+                      .arg(1)
                       .arg(dest.Height())
                       .arg(strip));
     } catch (const platform::RuntimeError& e) {
         w.Traceit(QStringLiteral("Error in SetImageSize %1, %2, %3").arg(factorText).arg(e.number()).arg(e.description()));
     }
+}
+
+// The finished surface: the back colour, the card smoothed down to the factor in its top-left
+// corner (cut to the part of the box it had before the strip was added) and the white strip. The
+// last few are kept: zooming back to a size seen before draws nothing, and a surface that is
+// drawn on afterwards gets its own copy then, leaving the kept one as it was.
+QImage CardPicture::drawnCard(const QImage& blank, double f, QSize cardSize, QSize size, const QRect& strip, long back) {
+    DrawnCard key{blank.cacheKey(), f, cardSize, size, strip, back, QImage()};
+    for (auto it = drawn_.begin(); it != drawn_.end(); ++it) {
+        if (it->sameAs(key)) {
+            key.image = it->image;
+            drawn_.erase(it);
+            drawn_.insert(drawn_.begin(), key);
+            return key.image;
+        }
+    }
+    // Smoothed down to the factor.
+    const QSize scaledSize(qMax(1, qRound(blank.width() * f)), qMax(1, qRound(blank.height() * f)));
+    const QImage scaled = blank.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage surface(size, QImage::Format_RGB32);
+    surface.fill(forms::toQColor(back));
+    {
+        QPainter p(&surface);
+        p.setClipRect(QRect(QPoint(0, 0), cardSize));
+        p.drawImage(0, 0, scaled);
+        p.setClipping(false);
+        p.fillRect(strip, forms::toQColor(forms::vbWhite));
+    }
+    key.image = surface;
+    drawn_.insert(drawn_.begin(), key);
+    // A few sizes, and not more memory than about two of the largest.
+    constexpr std::size_t kKept = 3;
+    constexpr qsizetype kKeptBytes = qsizetype(48) << 20;
+    qsizetype bytes = 0;
+    for (std::size_t i = 0; i < drawn_.size(); ++i) {
+        bytes += drawn_[i].image.sizeInBytes();
+        if (i > 0 && (i >= kKept || bytes > kKeptBytes)) {
+            drawn_.resize(i);
+            break;
+        }
+    }
+    return surface;
 }
 
 int CardPicture::RestoreBackgroundPicture(bool force) {

@@ -1,8 +1,11 @@
 #pragma once
 // The card picture at its zoom size, the window backdrop and the rounded panels.
+#include <QImage>
+#include <QRect>
+#include <vector>
+
 class MainWindow;
 namespace forms { class PictureBox; }
-class QImage;
 class QRegion;
 
 class CardPicture {
@@ -21,6 +24,22 @@ public:
     double lastScale() const { return lastScale_; }
 
 private:
+    struct DrawnCard {
+        qint64 blank;
+        double factor;
+        QSize cardSize, size;
+        QRect strip;
+        long back;
+        QImage image;
+        bool sameAs(const DrawnCard& o) const {
+            return blank == o.blank && factor == o.factor && cardSize == o.cardSize && size == o.size &&
+                   strip == o.strip && back == o.back;
+        }
+    };
+    QImage drawnCard(const QImage& blank, double f, QSize cardSize, QSize size, const QRect& strip, long back);
+
     MainWindow& w;
     double lastScale_ = 0;
+    double lastRequested_ = 0;
+    std::vector<DrawnCard> drawn_;  // the most recent first
 };

@@ -3,6 +3,9 @@
 #include "forms/twips.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <unordered_map>
 #include <cmath>
 
 namespace forms {
@@ -21,7 +24,25 @@ bool isSymbolFace(const QString& name) {
            name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+QString lookUpFace(const QString& requested);
+
+}  // namespace
+
 QString realizedFace(const QString& requested) {
+    // The installed faces do not change while the program runs: each name is looked up once.
+    static QHash<QString, QString> known;
+    auto it = known.constFind(requested);
+    if (it != known.constEnd()) return *it;
+    const QString face = lookUpFace(requested);
+    known.insert(requested, face);
+    return face;
+}
+
+namespace {
+
+QString lookUpFace(const QString& requested) {
     if (requested.isEmpty()) return QStringLiteral("Arial");
     // The face reads back in its own spelling, as the font system names it.
     if (requested.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0) return QStringLiteral("Wingdings");
@@ -46,6 +67,8 @@ QString realizedFace(const QString& requested) {
     }
     return actual;
 }
+
+}  // namespace
 
 void Font::setSize(double points) { Size = realizedSize(points, twipsPerPixel()); }
 void Font::setName(const QString& name) { Name = realizedFace(name); }
@@ -87,5 +110,56 @@ QFont toQFont(const Font& f, int tpp) {
     q.setUnderline(f.Underline);
     return q;
 }
+
+namespace {
+
+// What decides a font's measures: what toQFont makes of it.
+struct MeasureKey {
+    QString name;
+    int pixels;
+    bool bold, italic, underline;
+    bool operator==(const MeasureKey&) const = default;
+};
+
+struct MeasureKeyHash {
+    std::size_t operator()(const MeasureKey& k) const {
+        return qHash(k.name) ^ (std::size_t(k.pixels) << 3) ^ (k.bold ? 1u : 0u) ^ (k.italic ? 2u : 0u) ^
+               (k.underline ? 4u : 0u);
+    }
+};
+
+struct Measures {
+    explicit Measures(const QFont& f) : font(f), metrics(f) {}
+    QFont font;
+    QFontMetricsF metrics;
+    QHash<QString, qreal> advances;
+};
+
+Measures& measuresOf(const Font& f, int tpp) {
+    static std::unordered_map<MeasureKey, Measures, MeasureKeyHash> fonts;
+    // The pixel size as toQFont sets it.
+    const int pixels = std::max(1, int(std::lround(f.Size * 20.0 / (tpp <= 0 ? 15 : tpp))));
+    MeasureKey key{f.Name, pixels, f.Bold, f.Italic, f.Underline};
+    auto it = fonts.find(key);
+    if (it == fonts.end()) it = fonts.emplace(std::move(key), Measures(toQFont(f, tpp))).first;
+    return it->second;
+}
+
+}  // namespace
+
+double textAdvancePx(const Font& f, int tpp, const QString& text) {
+    Measures& m = measuresOf(f, tpp);
+    auto it = m.advances.constFind(text);
+    if (it != m.advances.constEnd()) return *it;
+    // Bounded: the texts typed into the fields are many over a long session.
+    if (m.advances.size() > 8192) m.advances.clear();
+    const qreal advance = m.metrics.horizontalAdvance(text);
+    m.advances.insert(text, advance);
+    return advance;
+}
+
+const QFont& drawingFont(const Font& f, int tpp) { return measuresOf(f, tpp).font; }
+double lineHeightPx(const Font& f, int tpp) { return measuresOf(f, tpp).metrics.height(); }
+double ascentPx(const Font& f, int tpp) { return measuresOf(f, tpp).metrics.ascent(); }
 
 }  // namespace forms

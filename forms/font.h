@@ -31,4 +31,13 @@ QString mapGlyphs(const QString& fontName, const QString& text);
 // A QFont for drawing at the given twips-per-pixel density (pixel size from points).
 QFont toQFont(const Font& f, int twipsPerPixel);
 
+// Measures of a font at a density, in pixels, kept once asked for: the layout build and the text
+// fitting ask for the same few fonts and texts at every rebuild. The text is measured as given
+// (symbol characters already mapped).
+double textAdvancePx(const Font& f, int twipsPerPixel, const QString& text);
+// The same QFont as toQFont gives, kept: drawing with it finds its realized face at once.
+const QFont& drawingFont(const Font& f, int twipsPerPixel);
+double lineHeightPx(const Font& f, int twipsPerPixel);
+double ascentPx(const Font& f, int twipsPerPixel);
+
 }  // namespace forms

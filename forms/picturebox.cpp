@@ -35,7 +35,7 @@ PictureBox::PictureBox(QWidget* parent, const QString& name) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
-    resizeSurface();
+    clearedSize_ = QSize(std::max(1, width()), std::max(1, height()));
 }
 
 PictureBox::~PictureBox() {
@@ -65,17 +65,33 @@ void PictureBox::resizeSurface() { ensureSurface(); }
 
 void PictureBox::ensureSurface() const {
     const QSize s(std::max(1, width()), std::max(1, height()));
+    if (cleared_) {
+        // Made as it was cleared, then fitted to the box's size as a resize would; without a
+        // picture and in the same colour that is the colour all over, at any size.
+        if (picture_.isNull() && clearedColor_ == backColor_) clearedSize_ = s;
+        image_ = QImage(clearedSize_, QImage::Format_RGB32);
+        image_.fill(toQColor(clearedColor_));
+        if (!picture_.isNull()) {
+            QPainter p(&image_);
+            p.drawImage(0, 0, picture_);
+        }
+        cleared_ = false;
+    }
     if (image_.size() == s) return;
     QImage next(s, QImage::Format_RGB32);
     next.fill(toQColor(backColor_));
-    if (!image_.isNull()) {
+    {
         QPainter p(&next);
         p.drawImage(0, 0, image_);
-    } else if (!picture_.isNull()) {
-        QPainter p(&next);
-        p.drawImage(0, 0, picture_);
     }
     image_ = next;
+}
+
+void PictureBox::setSurface(QImage surface) {
+    image_ = std::move(surface);
+    cleared_ = false;
+    ensureSurface();  // a picture of another size is fitted to the box as a resize would
+    update();
 }
 
 void PictureBox::resizeEvent(QResizeEvent*) { resizeSurface(); }
@@ -91,12 +107,10 @@ void PictureBox::clearPicture() {
 }
 
 void PictureBox::Cls() {
-    ensureSurface();
-    image_.fill(toQColor(backColor_));
-    if (!picture_.isNull()) {
-        QPainter p(&image_);
-        p.drawImage(0, 0, picture_);
-    }
+    image_ = QImage();
+    cleared_ = true;
+    clearedSize_ = QSize(std::max(1, width()), std::max(1, height()));
+    clearedColor_ = backColor_;
     CurrentX = CurrentY = 0;
     update();
 }
@@ -151,14 +165,12 @@ long PictureBox::Point(double x, double y) const {
 }
 
 double PictureBox::TextWidth(const QString& s) const {
-    QFontMetricsF fm(toQFont(font_, twipsPerPixel()));
-    return fm.horizontalAdvance(mapGlyphs(font_.Name, s)) * twipsPerPixel();
+    return textAdvancePx(font_, twipsPerPixel(), mapGlyphs(font_.Name, s)) * twipsPerPixel();
 }
 
 double PictureBox::TextHeight(const QString& s) const {
-    QFontMetricsF fm(toQFont(font_, twipsPerPixel()));
     const int lines = std::max<int>(1, int(s.count(QLatin1Char('\n'))) + 1);
-    return fm.height() * lines * twipsPerPixel();
+    return lineHeightPx(font_, twipsPerPixel()) * lines * twipsPerPixel();
 }
 
 void PictureBox::addLabel(Label* l) {
@@ -207,7 +219,7 @@ void PictureBox::drawLabels(QPainter& p) const {
         if (text.isEmpty()) continue;
         p.save();
         p.setClipRect(r);
-        p.setFont(toQFont(l->font(), tpp));
+        p.setFont(drawingFont(l->font(), tpp));
         p.setPen(toQColor(l->ForeColor()));
         int flags = Qt::AlignTop;
         flags |= l->Alignment() == 2 ? Qt::AlignHCenter : l->Alignment() == 1 ? Qt::AlignRight : Qt::AlignLeft;

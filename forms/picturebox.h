@@ -51,6 +51,8 @@ public:
     // The persistent surface (the Image property): what is drawn, the picture included.
     QImage& Image() { ensureSurface(); return image_; }
     const QImage& Image() const { ensureSurface(); return image_; }
+    // Makes a finished picture of the box's own size the surface, as it is (shared, not copied).
+    void setSurface(QImage surface);
 
     // Drawing on the surface, in twips.
     void Cls();  // back to the back colour; the picture is cleared too when clearPicture
@@ -100,8 +102,13 @@ protected:
 private:
     void sendMouse(Label* target, int kind, QMouseEvent* e);
     // The surface follows the box's size even while the box is hidden (no resize events then).
+    // A cleared surface is only the back colour with the picture on it: it is made when something
+    // draws on it, reads it or shows it, so a box that only holds a picture never has one.
     void ensureSurface() const;
     mutable QImage image_;
+    mutable bool cleared_ = true;
+    mutable QSize clearedSize_;
+    long clearedColor_ = vbWhite;
     QImage picture_;
     long backColor_ = vbWhite, foreColor_ = 0;
     Font font_;

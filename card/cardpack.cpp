@@ -1,0 +1,124 @@
+#include "card/cardpack.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cstring>
+
+namespace card {
+
+namespace {
+
+constexpr char kMagic[4] = {'V', 'K', 'P', '1'};
+constexpr qint64 kMaxPixels = qint64(1) << 28;
+
+void putNumber(QByteArray& out, quint64 n) {
+    // Seven bits a byte, the low ones first; the top bit says that more follow.
+    while (n >= 0x80) {
+        out.append(char(0x80 | (n & 0x7F)));
+        n >>= 7;
+    }
+    out.append(char(n));
+}
+
+struct Reader {
+    const uchar* at;
+    const uchar* end;
+    bool ok = true;
+    quint64 number() {
+        quint64 n = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (at >= end) break;
+            const uchar b = *at++;
+            n |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80)) return n;
+        }
+        ok = false;
+        return 0;
+    }
+    quint32 word() {
+        if (end - at < 4) {
+            ok = false;
+            return 0;
+        }
+        const quint32 v = quint32(at[0]) | quint32(at[1]) << 8 | quint32(at[2]) << 16 | quint32(at[3]) << 24;
+        at += 4;
+        return v;
+    }
+};
+
+}  // namespace
+
+QByteArray packPicture(const QImage& picture) {
+    if (picture.isNull() || picture.format() != QImage::Format_RGB32) return QByteArray();
+    const qint64 count = qint64(picture.width()) * picture.height();
+    std::vector<QRgb> colours;
+    QHash<QRgb, int> indexOf;
+    QByteArray runs;
+    auto colourIndex = [&](QRgb c) {
+        auto it = indexOf.constFind(c);
+        if (it != indexOf.constEnd()) return *it;
+        indexOf.insert(c, int(colours.size()));
+        colours.push_back(c);
+        return int(colours.size()) - 1;
+    };
+    QRgb current = 0;
+    quint64 length = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (length > 0 && row[x] == current) {
+                ++length;
+                continue;
+            }
+            if (length > 0) {
+                runs.append(char(colourIndex(current)));
+                putNumber(runs, length);
+            }
+            current = row[x];
+            length = 1;
+        }
+    }
+    if (length > 0) {
+        runs.append(char(colourIndex(current)));
+        putNumber(runs, length);
+    }
+    if (colours.size() > 256 || count <= 0) return QByteArray();
+    QByteArray out(kMagic, 4);
+    auto word = [&out](quint32 v) {
+        for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+    };
+    word(quint32(picture.width()));
+    word(quint32(picture.height()));
+    word(quint32(colours.size()));
+    for (QRgb c : colours) word(c);
+    out.append(runs);
+    return out;
+}
+
+QImage unpackPicture(const char* data, qsizetype size) {
+    if (!data || size < 16 || std::memcmp(data, kMagic, 4) != 0) return QImage();
+    Reader r{reinterpret_cast<const uchar*>(data) + 4, reinterpret_cast<const uchar*>(data) + size};
+    const quint32 width = r.word(), height = r.word(), colourCount = r.word();
+    if (!r.ok || width == 0 || height == 0 || colourCount == 0 || colourCount > 256 ||
+        qint64(width) * qint64(height) > kMaxPixels)
+        return QImage();
+    QRgb colours[256];
+    for (quint32 i = 0; i < colourCount; ++i) colours[i] = r.word();
+    if (!r.ok) return QImage();
+    QImage picture(int(width), int(height), QImage::Format_RGB32);
+    if (picture.isNull() || picture.bytesPerLine() != qsizetype(width) * 4) return QImage();
+    auto* out = reinterpret_cast<QRgb*>(picture.bits());
+    const quint64 total = quint64(width) * height;
+    quint64 done = 0;
+    while (done < total) {
+        if (r.at >= r.end) return QImage();
+        const quint32 index = *r.at++;
+        const quint64 length = r.number();
+        if (!r.ok || index >= colourCount || length == 0 || length > total - done) return QImage();
+        std::fill_n(out + done, length, colours[index]);
+        done += length;
+    }
+    return r.at == r.end ? picture : QImage();
+}
+
+}  // namespace card

@@ -1,0 +1,65 @@
+// The packed blank card: the built-in picture is the GIF's pixels exactly, and the packed form
+// takes back only what it wrote.
+#include "card/cardpack.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CardPack, TheBuiltInCardIsTheGifsPixels) {
+    const QImage gif(QStringLiteral(VEK_SOURCE_DIR "/resources/Convention card.gif"));
+    ASSERT_FALSE(gif.isNull());
+    const QImage built = card::builtInCardPicture();
+    ASSERT_FALSE(built.isNull());
+    EXPECT_EQ(built.size(), QSize(2396, 2473));
+    EXPECT_EQ(built.format(), gif.format());
+    EXPECT_TRUE(built == gif);
+}
+
+QImage stripes() {
+    QImage img(41, 17, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(255, 255, 255), qRgb(195, 17, 25), qRgb(62, 153, 206), qRgb(0, 0, 0)};
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, colours[(x / 5 + y) % 4]);
+    // One long run across rows: the bottom rows all white.
+    for (int y = 12; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb(255, 255, 255));
+    return img;
+}
+
+TEST(CardPack, APictureComesBackAsItWasPacked) {
+    const QImage img = stripes();
+    const QByteArray packed = card::packPicture(img);
+    ASSERT_FALSE(packed.isEmpty());
+    const QImage back = card::unpackPicture(packed);
+    EXPECT_EQ(back.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(back == img);
+}
+
+TEST(CardPack, PicturesItCannotHoldAreNotPacked) {
+    QImage many(300, 1, QImage::Format_RGB32);
+    for (int x = 0; x < 300; ++x) many.setPixel(x, 0, qRgb(x % 256, x / 256, 7));
+    EXPECT_TRUE(card::packPicture(many).isEmpty());
+    EXPECT_TRUE(card::packPicture(stripes().convertToFormat(QImage::Format_ARGB32)).isEmpty());
+    EXPECT_TRUE(card::packPicture(QImage()).isEmpty());
+}
+
+TEST(CardPack, DamagedBytesGiveNoPicture) {
+    const QByteArray packed = card::packPicture(stripes());
+    ASSERT_GT(packed.size(), 40);
+    EXPECT_TRUE(card::unpackPicture(packed.left(packed.size() - 1)).isNull());  // a run cut short
+    EXPECT_TRUE(card::unpackPicture(packed + char(0) + char(1)).isNull());       // pixels past the end
+    EXPECT_TRUE(card::unpackPicture(packed.left(10)).isNull());                   // the head cut
+    QByteArray wrongMagic = packed;
+    wrongMagic[0] = 'X';
+    EXPECT_TRUE(card::unpackPicture(wrongMagic).isNull());
+    // The first run's colour is past the colours listed.
+    QByteArray badColour = packed;
+    const int colours = int(uchar(packed[12]));
+    badColour[16 + 4 * colours] = char(200);
+    EXPECT_TRUE(card::unpackPicture(badColour).isNull());
+    EXPECT_TRUE(card::unpackPicture(QByteArray()).isNull());
+}
+
+}  // namespace
