@@ -128,8 +128,13 @@ struct MeasureKeyHash {
     }
 };
 
+// The face is realized at once and held by both fonts kept here: a face nothing holds is let go
+// by Qt's font cache and found again, through the font configuration, at the next use.
 struct Measures {
-    explicit Measures(const QFont& f) : font(f), metrics(f) {}
+    explicit Measures(const QFont& f) : font(f), metrics(f) {
+        (void)metrics.height();
+        (void)QFontMetricsF(font).height();
+    }
     QFont font;
     QFontMetricsF metrics;
     QHash<QString, qreal> advances;
