@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "design/designer.h"
 #include "forms/color.h"
+#include "forms/font.h"
 #include "forms/twips.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
@@ -11,6 +12,8 @@
 #include "platform/prompts.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
@@ -327,6 +330,24 @@ void LayoutBuild::buildFields(int& step) {
     w.pens.StandardSymbolColors.assign(1, 0);
 }
 
+namespace {
+
+// Whole pixels from where a filled square's ink lies in its label to where a (bold) checkmark's
+// ink would lie in its own, both labels as wide as their glyph and drawn from their top.
+QPointF squareShift(const forms::Font& font, int tpp) {
+    const QFont square = forms::toQFont(font, tpp);
+    QFont check = square;
+    check.setBold(true);
+    const QString squareGlyph = forms::mapGlyphs(font.Name, QString(QChar(app::SymbolFilledSquare)));
+    const QString checkGlyph = forms::mapGlyphs(font.Name, QString(QChar(app::SymbolCheckmark)));
+    const QRectF a = QFontMetricsF(check).tightBoundingRect(checkGlyph);
+    const QRectF b = QFontMetricsF(square).tightBoundingRect(squareGlyph);
+    const double ascents = QFontMetrics(check).ascent() - QFontMetrics(square).ascent();
+    return QPointF(std::round(a.center().x() - b.center().x()), std::round(a.center().y() - b.center().y() + ascents));
+}
+
+}  // namespace
+
 void LayoutBuild::buildMarks(int& step) {
     step = 2000;
     MainControls& c = *w.ui;
@@ -374,6 +395,11 @@ void LayoutBuild::buildMarks(int& step) {
         m.setBackColor(forms::vbWhite);
         m.Move(left + OffsetCorrections[kind][size][1], top + OffsetCorrections[kind][size][2],
                c.Testtext->TextWidth(caption), c.Testtext->TextHeight(caption));
+        if (symbol == app::SymbolFilledSquare) {
+            // The filled square stands where the checkmark's ink would, inside the printed box.
+            const QPointF shift = squareShift(m.font(), tpp);
+            m.Move(m.Left() + shift.x() * tpp, m.Top() + shift.y() * tpp);
+        }
         if (i == FirstLargeMark) w.scale.CopyrightTop = m.Top() + m.Height() - 8 * tpp;
         m.ZOrder(0);
     }

@@ -272,7 +272,20 @@ void Palette::showPanel() {
     setSliders(color);
     c.ColorLabel->setBackColor(color);
     c.ColorText->setForeColor(color);
-    c.ColorText->setFontSize(w.scale.TextSizeSmall);
+    // The sample shows the card's text size, as far as its strip above the swatches holds it.
+    forms::Label& sample = *c.ColorText;
+    forms::PictureBox& t = *c.Testtext;
+    const forms::Font kept = t.font();
+    double size = w.scale.TextSizeSmall;
+    forms::Font probe = sample.font();
+    for (;;) {
+        probe.setSize(size);
+        t.setFont(probe);
+        if (size <= 1 || t.TextHeight(sample.Caption()) <= sample.Height()) break;
+        size -= 0.5;
+    }
+    t.setFont(kept);
+    sample.setFontSize(size);
     for (int i = 0; i < 3; ++i) (*c.ColorID)(i).setCaption(QString::number(c.ColorScroll(i).value()));
     if (c.ColorSample->UBound() < 1) {
         w.cardPicture->MakeObjRounded(panel, 4, 0, 4);

@@ -84,7 +84,7 @@ QString mapGlyphs(const QString& fontName, const QString& text) {
             switch (u) {
                 case 252: out += QChar(0x2714); break;  // check mark
                 case 161: out += QChar(0x25EF); break;  // large circle
-                case 110: out += QChar(0x25A0); break;  // filled square
+                case 110: out += QChar(0x25AA); break;  // filled square, on the baseline as the checkmark
                 default: out += c;
             }
         } else {

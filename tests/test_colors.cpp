@@ -61,6 +61,26 @@ TEST(ColorParts, RedGreenBlueOfAPackedValue) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Palette::swatchColor(i), packed[i]) << i;
 }
 
+TEST_F(ColorsTest, TheSampleTextIsNotClippedAtTheLargestTextSize) {
+    struct Row {
+        const char* name;
+        double textSize;  // the card's small text size in points
+    };
+    for (const Row& r : {Row{"half size", 5.5}, Row{"reference", 11}, Row{"full size, big text", 28}}) {
+        SCOPED_TRACE(r.name);
+        win().scale.TextSizeSmall = r.textSize;
+        choose(1);
+        const forms::Label& sample = *ui().ColorText;
+        forms::PictureBox& t = *ui().Testtext;
+        t.setFont(sample.font());
+        EXPECT_LE(t.TextHeight(sample.Caption()), sample.Height()) << "at " << sample.font().Size << " points";
+        EXPECT_LE(sample.Top() + sample.Height(), (*ui().ColorSample)(0).Top()) << "the sample runs under the swatches";
+        EXPECT_LE(sample.font().Size, forms::realizedSize(r.textSize, win().scale.TwipsPerPixel));
+        if (r.textSize <= 5.5) EXPECT_DOUBLE_EQ(sample.font().Size, forms::realizedSize(r.textSize, win().scale.TwipsPerPixel));
+        QTest::mouseClick(&win().ui->ColorBut(1), Qt::LeftButton);
+    }
+}
+
 TEST_F(ColorsTest, CustomOpensThePanelAtTextFieldOnesColour) {
     (*ui().AText)(1).setForeColor(forms::RGB(10, 20, 30));
     choose(1);
