@@ -1,4 +1,5 @@
 #include "print/printing.h"
+
 #include "print/printsetup.h"
 
 #include "print/imageexport.h"
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 
 Printing::Printing(MainWindow& w) : exporter(std::make_unique<ImageExport>(w)), w(w) {}
@@ -395,6 +397,10 @@ void Printing::exportCard(forms::PictureBox& Pic) {
     disk.Move(disk.Left(), disk.Top(), 500, 500);
 }
 
+bool Printing::builtinPrinter(const QString& name) {
+    return platform::builtinPrinterEnabled() && name == platform::builtinPrinterName();
+}
+
 QString Printing::primaryPrinterName() const {
     if (dc) {
         const QString name = platform::printerNameOf(*dc);
@@ -414,6 +420,11 @@ bool Printing::printPrimary(forms::PictureBox& Pic, double X, double Y, int& Pri
     QPrinter& layout = dc ? *dc : fallback;
     platform::PrintJob job(name, layout);
     job.options = platform::dialogJobOptions(layout);
+    // The queue feeds the paper the page was laid out for, whatever its own default.
+    const bool paperGiven = std::any_of(job.options.begin(), job.options.end(), [](const auto& o) {
+        return o.first == "media" || o.first == "PageSize";
+    });
+    if (!paperGiven && !builtinPrinter(name)) job.options.append({"media", layout.pageLayout().pageSize().key().toUtf8()});
     job.printer().setResolution(int(std::lround(w.Myprinter.PixPerInchx > 0 ? w.Myprinter.PixPerInchx : layout.resolution())));
     QPainter painter;
     PrintStep = 1300;
@@ -440,14 +451,16 @@ bool Printing::printPrimary(forms::PictureBox& Pic, double X, double Y, int& Pri
 void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, double Height, int& PrintStep) {
     PrintStep = 2300;
     const QString name = w.Printer.DeviceName.isEmpty() ? platform::defaultPrinterName() : w.Printer.DeviceName;
+    // The paper, orientation and colour chosen in the own dialog.
     QPrinter layout(QPrinter::HighResolution);
-    if (!platform::setupPrinter(layout, name))
+    if (!setupRuntimePrinter(layout, w))
         platform::raise(platform::ErrNoPrinter, QStringLiteral("The printer \"%1\" is not installed.").arg(name));
     platform::PrintJob job(name, layout);
     job.title = platform::applicationTitle();
-    // The tray is set again for every job, as the printer object's paper bin was.
-    const auto tray = platform::trayJobOption(name, w.Printer.PaperBin);
-    if (!tray.first.isEmpty()) job.options.append(tray);
+    // The paper and the tray go with every job, as the printer object's settings did.
+    for (const auto& option : {platform::paperJobOption(name, w.Printer.PaperSize),
+                               platform::trayJobOption(name, w.Printer.PaperBin)})
+        if (!option.first.isEmpty()) job.options.append(option);
     QPainter painter;
     if (!job.start(painter)) platform::raise(platform::ErrNoPrinter, job.error());
     PrintStep = 2400;

@@ -137,3 +137,38 @@ TEST_F(PrintCupsTest, NoTrayChosenSendsNoTrayOption) {
     ASSERT_TRUE(cups->waitForCompletedJobs(1));
     EXPECT_TRUE(cups->completedJobs()[0].option(QStringLiteral("InputSlot")).isEmpty());
 }
+
+TEST_F(PrintCupsTest, SecondaryMethodPrintsOnThePaperChosenForThePrinter) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    w.printing->mPrintAlt_Click();
+    w.printing->WidthAlertShown = true;
+    const QString queue = QString::fromLatin1(CupsServer::TraysQueue);
+    const QStringList names = platform::paperNames(queue);
+    const QList<int> codes = platform::paperCodes(queue);
+    const qsizetype a5 = names.indexOf(QStringLiteral("A5"));
+    ASSERT_GE(a5, 0) << names.join(", ").toStdString();
+    w.Printer.DeviceName = queue;
+    w.Printer.PaperSize = codes.at(a5);
+    w.printing->MPrint_Click();
+    ASSERT_TRUE(cups->waitForCompletedJobs(1));
+    const QString pdf = receivedPdf(CupsServer::TraysQueue);
+    const QString info = QString::fromLatin1(printtest::run(QStringLiteral("pdfinfo"), {pdf}));
+    // A5 is 420 by 595 points.
+    EXPECT_TRUE(info.contains(QStringLiteral("420 x 595"))) << info.toStdString();
+}
+
+TEST_F(PrintCupsTest, PrimaryMethodPrintsOnThePaperOfTheSetUp) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    w.printing->WidthAlertShown = true;
+    // As the system dialog leaves it: the tray queue with A5 paper.
+    ASSERT_TRUE(w.printing->dc);
+    w.printing->dc->setPageSize(QPageSize(QPageSize::A5));
+    w.printing->measure(*w.printing->dc);
+    w.printing->MPrint_Click();
+    ASSERT_TRUE(cups->waitForCompletedJobs(1));
+    const QString pdf = receivedPdf(CupsServer::TraysQueue);
+    const QString info = QString::fromLatin1(printtest::run(QStringLiteral("pdfinfo"), {pdf}));
+    EXPECT_TRUE(info.contains(QStringLiteral("420 x 595"))) << info.toStdString();
+}
