@@ -316,8 +316,16 @@ void CardFiles::mDocsFolder_Click() {
         w.Traceit(QStringLiteral("mDocFolder_Click success"));
     } catch (const platform::RuntimeError& e) {
         w.Traceit(QStringLiteral("Error %1 %2 in mDocsFolder").arg(e.number()).arg(e.description()));
-        MsgBox(QStringLiteral("Creating data folder ('") + data +
-                   QStringLiteral("') failed.  Please report this error information to ") + Frame::supportEmail() +
+        // A data folder that is there already was not the trouble: the message says what was.
+        const QFileInfo folder(data);
+        QString failed = folder.isDir() ? QStringLiteral("Moving VEK's files into the data folder ('") + data +
+                                              QStringLiteral("') failed")
+                                        : QStringLiteral("Creating data folder ('") + data + QStringLiteral("') failed");
+        if (const auto* f = dynamic_cast<const platform::FileError*>(&e))
+            failed += QStringLiteral(": ") + f->message();
+        else if (folder.isDir() && !folder.isWritable())
+            failed += QStringLiteral(": the folder takes no new files (permission denied)");
+        MsgBox(failed + QStringLiteral(".  Please report this error information to ") + Frame::supportEmail() +
                    QStringLiteral(":\nError # ") + QString::number(e.number()) + QStringLiteral(" -- ") +
                    e.description() + QStringLiteral("\nFrom: ") + program + QStringLiteral("   To: ") + data,
                platform::vbExclamation);

@@ -65,9 +65,7 @@ qint64 fileLength(const QString& name) { return existingFile(name).size(); }
 void copyFile(const QString& source, const QString& destination) {
     existingFile(source);
     checkTargetFolder(destination);
-    if (QFileInfo(destination).isDir())
-        accessError();
-    writeOwnFile(destination, readOwnFile(source));
+    writeOwnFile(destination, readOwnFile(source));  // a folder at destination: 75, "is a folder, not a file"
 }
 
 void killFile(const QString& name) {

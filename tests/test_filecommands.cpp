@@ -726,7 +726,11 @@ TEST_F(DataFolderMove, AFailureEndsTheMoveWithItsMessage) {
     win().files->mDocsFolder_Click();
     ASSERT_EQ(boxes(), 1);
     const QString text = prompts.script.asked.back().text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Creating data folder ('") + target + QStringLiteral("') failed.")));
+    // The data folder is there: the message says what failed instead of its creation.
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Moving VEK's files into the data folder ('") + target +
+                                QStringLiteral("') failed: 'Club.vek' in '") + target +
+                                QStringLiteral("' is a folder, not a file.  Please report")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nError # 75 -- ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\nFrom: ") + home.program() + QStringLiteral("   To: ") + target));
     EXPECT_EQ(prompts.script.asked.back().style, platform::vbExclamation);

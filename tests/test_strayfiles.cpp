@@ -305,3 +305,22 @@ TEST_F(StrayTest, TraceLogIsNotWrittenThroughALink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StrayTest, AReadOnlyDataFolderIsNotReportedAsNotCreated) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+    home.write(home.program() + QStringLiteral("/Club.vek"), "' an older installation's card\r\n");
+    ASSERT_TRUE(QDir().mkpath(home.data()));
+    ASSERT_EQ(::chmod(home.data().toLocal8Bit().constData(), 0500), 0);
+    start();
+    ::chmod(home.data().toLocal8Bit().constData(), 0700);
+    ASSERT_FALSE(boxTexts().isEmpty());
+    EXPECT_TRUE(boxTexts().front().startsWith(QStringLiteral("Moving VEK's files into the data folder ('%1') failed: the "
+                                                             "folder takes no new files (permission denied).")
+                                                  .arg(home.data())))
+        << boxTexts().front().toStdString();
+    EXPECT_FALSE(boxTexts().front().contains(QStringLiteral("Creating data folder")));
+}
+
+}  // namespace
