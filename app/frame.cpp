@@ -202,35 +202,36 @@ void Frame::openFirstCard() {
     }
 }
 
+QString Frame::startupErrorText(int number, const QString& description, int step, long hdc) {
+    if (hdc != 0)
+        return QStringLiteral("Sorry, program error #%1 (%2)\nat step %3 while starting. Please send 'Trace.txt' to %4, "
+                              "and mention both the error # and the step.")
+            .arg(number)
+            .arg(description)
+            .arg(step)
+            .arg(supportEmail());
+    const QStringList lines = {
+        QStringLiteral("This computer does not have a 'default printer' and VEK cannot run without one."),
+        QStringLiteral("To assign a default printer to your computer:"),
+        QStringLiteral("  1. open the desktop's applications menu"),
+        QStringLiteral("  2. select the system Settings"),
+        QStringLiteral("  3. select the 'Printers' page,"),
+        QStringLiteral("  4. decide which printer to designate as the default"),
+        QStringLiteral("  5. right-click on its name, and select 'Set as default printer'"),
+        QStringLiteral("  6. close that page and close the Settings"),
+    };
+    return lines.join(QLatin1Char('\r')) + QStringLiteral("\r\r") +
+           QStringLiteral("Once a default printer has been assigned, try starting the Orlentide again.");
+}
+
 void Frame::startupFailed(int number, const QString& description) {
     w.Traceit(QStringLiteral("Error in Form_Load %1, %2, at step %3, hdc=%4")
                   .arg(number)
                   .arg(description)
                   .arg(startupStep_)
                   .arg(w.Myprinter.hdc));
-    QString text;
-    if (w.Myprinter.hdc != 0) {
-        text = QStringLiteral("Sorry, program error #%1 (%2)\nat step %3 while starting. Please send 'Trace.txt' to %4, "
-                              "and mention both the error # and the step.")
-                   .arg(number)
-                   .arg(description)
-                   .arg(startupStep_)
-                   .arg(supportEmail());
-    } else {
-        const QStringList lines = {
-            QStringLiteral("This computer does not have a 'default printer' and VEK cannot run without one."),
-            QStringLiteral("To assign a default printer to your computer:"),
-            QStringLiteral("  1. open the desktop's applications menu"),
-            QStringLiteral("  2. select the system Settings"),
-            QStringLiteral("  3. select the 'Printers' page,"),
-            QStringLiteral("  4. decide which printer to designate as the default"),
-            QStringLiteral("  5. right-click on its name, and select 'Set as default printer'"),
-            QStringLiteral("  6. close that page and close the Settings"),
-        };
-        text = lines.join(QLatin1Char('\r')) + QStringLiteral("\r\r") +
-               QStringLiteral("Once a default printer has been assigned, try starting the Orlentide again.");
-    }
-    MsgBox(text, platform::vbExclamation | platform::vbOKOnly, QStringLiteral("Orlentide"));
+    MsgBox(startupErrorText(number, description, startupStep_, w.Myprinter.hdc), platform::vbExclamation | platform::vbOKOnly,
+           QStringLiteral("Orlentide"));
     w.EndProgram(1);
     throw forms::ProgramEnd{1};
 }
@@ -314,18 +315,40 @@ void Frame::Initialize() {
     }
 }
 
+namespace {
+
+QString reportLines(int step) {
+    return QStringLiteral("If this error persists, please report it to: %1\nand mention this Step#: %2")
+        .arg(Frame::supportEmail())
+        .arg(step);
+}
+
+// How to put the program's files back, and whom to tell: the end of the layout messages.
+QString reinstallLines(int step) {
+    return QStringLiteral(
+               "If you installed VEK from a package, you should be able to uninstall VEK with the system's software "
+               "manager.  (The software manager is listed in the desktop's applications menu.)\n\n") +
+           QStringLiteral("To re-install VEK, go to its website: %1\nand click the 'Install' button.\n\n").arg(Frame::webAddress()) +
+           reportLines(step);
+}
+
+}  // namespace
+
+QString Frame::distributionFileText(int step) {
+    return QStringLiteral("The original distribution file that describes how cards should look is missing or "
+                          "unusable.\n\n") +
+           QStringLiteral("If you installed VEK by downloading a ZIP file, you can extract that missing file "
+                          "from that ZIP.\nOtherwise, please uninstall VEK and re-install it (this will not "
+                          "affect any cards you've made.)\n\n") +
+           reinstallLines(step);
+}
+
 void Frame::initializeFailed(int number, const QString& description, const std::exception* error) {
     w.Traceit(QStringLiteral("Error in Initialize %1, %2, after step %3").arg(number).arg(description).arg(initStep_));
     w.layoutBuild->closeLayout();
     const QString step = QString::number(initStep_);
     const QString here = QDir::currentPath();
-    const QString installer = QStringLiteral(
-        "If you installed VEK from a package, you should be able to uninstall VEK with the system's software manager.  "
-        "(The software manager is listed in the desktop's applications menu.)");
-    const QString site = QStringLiteral("To re-install VEK, go to its website: %1\nand click the 'Install' button.")
-                             .arg(webAddress());
-    const QString report =
-        QStringLiteral("If this error persists, please report it to: %1\nand mention this Step#: %2").arg(supportEmail(), step);
+    const QString report = reportLines(initStep_);
     const auto* stepError = dynamic_cast<const app::StepError*>(error);
     QString fileMessage = stepError ? stepError->fileMessage : QString();
     if (const auto* fileError = dynamic_cast<const platform::FileError*>(error)) fileMessage = fileError->message();
@@ -366,15 +389,10 @@ void Frame::initializeFailed(int number, const QString& description, const std::
                    QStringLiteral("Click 'OK' to let VEK delete the file for you, or 'Cancel' to try something else "
                                   "yourself.\n\n") +
                    QStringLiteral("If you click 'OK', please restart VEK to see whether the problem has been fixed.\n\n") +
-                   installer + QStringLiteral("\n\n") + site + QStringLiteral("\n\n") + report;
+                   reinstallLines(initStep_);
             toDelete = kLayoutFile;
         } else {
-            text = QStringLiteral("The original distribution file that describes how cards should look is missing or "
-                                  "unusable.\n\n") +
-                   QStringLiteral("If you installed VEK by downloading a ZIP file, you can extract that missing file "
-                                  "from that ZIP.\nOtherwise, please uninstall VEK and re-install it (this will not "
-                                  "affect any cards you've made.)\n\n") +
-                   installer + QStringLiteral("\n\n") + site + QStringLiteral("\n\n") + report;
+            text = distributionFileText(initStep_);
         }
     }
     const int answer = MsgBox(text, platform::vbOKCancel | platform::vbExclamation);

@@ -24,6 +24,12 @@ public:
     int startupStep() const { return startupStep_; }
     int initStep() const { return initStep_; }
 
+    // The message that ends a start-up failing at a step: the program-error text, or the missing
+    // printer's when no printer was obtained (hdc 0).
+    static QString startupErrorText(int number, const QString& description, int step, long hdc);
+    // The message of a layout build failing at a step of the layout while there is no layout file.
+    static QString distributionFileText(int step);
+
     // Installation settings used in messages and in the help.
     static QString webAddress();
     static QString supportEmail();

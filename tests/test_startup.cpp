@@ -39,6 +39,68 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"..", ""}, CommandLineCase{"/tmp/", ""}, CommandLineCase{"C:\\x/y\\Ev.vek", "Ev"}),
     RowName());
 
+// The message that ends a failing start: with a printer in hand the program error and its step,
+// without one the missing printer (whatever the error).
+struct StartupErrorCase {
+    const char* name;
+    int number;
+    const char* description;
+    int step;
+    long hdc;
+    const char* text;
+};
+VEK_ROW_NAMES(StartupErrorCase, return caseName(row.name);)
+
+class StartupErrorText : public ::testing::TestWithParam<StartupErrorCase> {};
+
+TEST_P(StartupErrorText, NamesTheErrorAndTheStep) {
+    const StartupErrorCase& c = GetParam();
+    EXPECT_EQ(Frame::startupErrorText(c.number, QString::fromUtf8(c.description), c.step, c.hdc).toStdString(),
+              std::string(c.text));
+}
+
+const char* const kNoPrinter =
+    "This computer does not have a 'default printer' and VEK cannot run without one.\r"
+    "To assign a default printer to your computer:\r"
+    "  1. open the desktop's applications menu\r"
+    "  2. select the system Settings\r"
+    "  3. select the 'Printers' page,\r"
+    "  4. decide which printer to designate as the default\r"
+    "  5. right-click on its name, and select 'Set as default printer'\r"
+    "  6. close that page and close the Settings\r"
+    "\r"
+    "Once a default printer has been assigned, try starting the Orlentide again.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StartupErrorText,
+    ::testing::Values(
+        StartupErrorCase{"after_the_printer", 5, "Invalid procedure call or argument", 2100, 1,
+                         "Sorry, program error #5 (Invalid procedure call or argument)\nat step 2100 while starting. "
+                         "Please send 'Trace.txt' to support@vek.dunvar.org, and mention both the error # and the step."},
+        StartupErrorCase{"measuring_the_printer", 6, "Overflow", 2010, 1,
+                         "Sorry, program error #6 (Overflow)\nat step 2010 while starting. Please send 'Trace.txt' to "
+                         "support@vek.dunvar.org, and mention both the error # and the step."},
+        StartupErrorCase{"no_printer", 482, "Printer error", 2000, 0, kNoPrinter},
+        StartupErrorCase{"before_the_printer", 53, "File not found", 1000, 0, kNoPrinter}),
+    RowName());
+
+TEST(DistributionFileText, NamesTheStepAndHowToReinstall) {
+    EXPECT_EQ(Frame::distributionFileText(1100).toStdString(),
+              std::string("The original distribution file that describes how cards should look is missing or unusable.\n"
+                          "\n"
+                          "If you installed VEK by downloading a ZIP file, you can extract that missing file from that ZIP.\n"
+                          "Otherwise, please uninstall VEK and re-install it (this will not affect any cards you've made.)\n"
+                          "\n"
+                          "If you installed VEK from a package, you should be able to uninstall VEK with the system's "
+                          "software manager.  (The software manager is listed in the desktop's applications menu.)\n"
+                          "\n"
+                          "To re-install VEK, go to its website: https://vek.dunvar.org\n"
+                          "and click the 'Install' button.\n"
+                          "\n"
+                          "If this error persists, please report it to: support@vek.dunvar.org\n"
+                          "and mention this Step#: 1100"));
+}
+
 class StartupTest : public WindowTest {};
 
 TEST_F(StartupTest, FirstStartMakesTheDataFolderAndWorksInIt) {
