@@ -1,6 +1,7 @@
 // The private CUPS server the printing tests use: its queues are seen by the program's printer
 // list, and a job sent to it arrives with its options and its tray.
 #include "platform/printers.h"
+#include "support/case_names.h"
 #include "support/cupsserver.h"
 
 #include <QPainter>
@@ -53,6 +54,7 @@ struct QueuePaperCase {
     QPageSize::PageSizeId paper;
     double widthInches;
 };
+VEK_ROW_NAMES(QueuePaperCase, return caseName(row.queue);)
 
 class CupsServerPaper : public ::testing::TestWithParam<QueuePaperCase> {};
 
@@ -101,6 +103,7 @@ struct TrayCase {
     const char* slot;     // the InputSlot choice sent with the job
     const char* pjlTray;  // what the queue's output then says
 };
+VEK_ROW_NAMES(TrayCase, return caseName(row.name);)
 
 class CupsServerTray : public ::testing::TestWithParam<TrayCase> {};
 

@@ -549,6 +549,7 @@ struct FirstCardCase {
     std::vector<const char*> files;
     bool chooser;
 };
+VEK_ROW_NAMES(FirstCardCase, return caseName(row.name);)
 
 class FirstCard : public FilesTest, public ::testing::WithParamInterface<FirstCardCase> {};
 

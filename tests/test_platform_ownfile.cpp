@@ -2,6 +2,7 @@
 // never waited on, reads are bounded, and every failure says what is wrong with the file.
 // Every link, pipe and target lives in the test's own temporary folder.
 #include "platform/ownfile.h"
+#include "support/case_names.h"
 #include "platform/textfile.h"
 
 #include <QDir>
@@ -196,6 +197,8 @@ TEST_P(OwnFileKinds, WriteReplacesOnlyARegularFileAndLeavesNothingBehind) {
     if (c.kind == Kind::DanglingLink) EXPECT_FALSE(QFileInfo::exists(place.targetPath()));
 }
 
+VEK_ROW_NAMES(Case, return std::string(kindName(row.kind));)
+
 INSTANTIATE_TEST_SUITE_P(Kinds, OwnFileKinds, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(kindName(info.param.kind)); });
 
@@ -252,6 +255,7 @@ struct ErrnoCase {
     int number;
     const char* text;  // glibc's own text
 };
+VEK_ROW_NAMES(ErrnoCase, return caseName(row.text);)
 
 class SystemErrors : public ::testing::TestWithParam<ErrnoCase> {};
 
@@ -268,12 +272,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, SystemErrors,
                                            ErrnoCase{ENOENT, 53, "No such file or directory"},
                                            ErrnoCase{ENOTDIR, 76, "Not a directory"},
                                            ErrnoCase{EIO, 57, "Input/output error"},
-                                           ErrnoCase{ELOOP, 75, "Too many levels of symbolic links"}));
+                                           ErrnoCase{ELOOP, 75, "Too many levels of symbolic links"}),
+    RowName());
 
 struct TempNameCase {
     const char* name;
     bool ours;
 };
+VEK_ROW_NAMES(TempNameCase, return caseName(row.name);)
 
 class TemporaryNames : public ::testing::TestWithParam<TempNameCase> {};
 
@@ -290,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, TemporaryNames,
                                            TempNameCase{".Mine.vek.vek-save-Ab-2Cd", false},
                                            TempNameCase{".vek-save-Ab12Cd", false},  // no file name
                                            TempNameCase{"Mine.vek.Ab12Cd", false},
-                                           TempNameCase{"Mine.vek", false}));
+                                           TempNameCase{"Mine.vek", false}),
+    RowName());
 
 TEST(OwnFile, StartUpCleaningRemovesOnlyTheProgramsOwnLeftovers) {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // The print pipeline on the real window: the own card, the partner's, both, the clipboard copy, black
 // printing and the narrow-page alert, printed to the built-in PDF printer and read back.
 #include "test_print_fixture.h"
+#include "support/case_names.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@ struct SizeCase {
     double pageWidth, pageHeight, dpi, ratio, unknown;
     double width, height;
 };
+VEK_ROW_NAMES(SizeCase, return caseName(row.name);)
 
 class PrintSizeTable : public ::testing::TestWithParam<SizeCase> {};
 

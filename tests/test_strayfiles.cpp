@@ -2,6 +2,7 @@
 // a named pipe, a folder, a file that is no layout, a settings line that cannot be used. Every link,
 // pipe and link target lives in the test's own home folder.
 #include "app/layoutfile.h"
+#include "support/case_names.h"
 #include "app/settings.h"
 #include "app/tracelog.h"
 #include "files/cardfiles.h"
@@ -162,6 +163,7 @@ struct BadLineCase {
     int line;
     const char* key;
 };
+VEK_ROW_NAMES(BadLineCase, return "line_" + std::to_string(row.line) + "_" + caseName(row.key);)
 
 class BadSettingsLine : public StrayTest, public ::testing::WithParamInterface<BadLineCase> {};
 
@@ -187,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, BadSettingsLine,
     ::testing::Values(BadLineCase{"Name=Jo\r\nNumber=123\r\nColorScheme=\r\n", 3, "ColorScheme"},
                       BadLineCase{"' comment\r\n\r\nName=Jo\r\n  ZOOM = 1e400\r\nBold=1\r\n", 4, "ZOOM"},
-                      BadLineCase{"PrintAlt=1\r\nPaperBin=40000\r\n", 2, "PaperBin"}));
+                      BadLineCase{"PrintAlt=1\r\nPaperBin=40000\r\n", 2, "PaperBin"}),
+    RowName());
 
 TEST_F(StrayTest, BadSettingsLineAnsweredCancelKeepsTheFile) {
     home.write(QStringLiteral("VEK.Ini"), "ColorScheme=abc\r\n");
@@ -204,6 +207,7 @@ struct JunkCase {
     const char* name;
     QByteArray bytes;
 };
+VEK_ROW_NAMES(JunkCase, return caseName(row.name);)
 
 class JunkLayout : public StrayTest, public ::testing::WithParamInterface<JunkCase> {};
 
