@@ -19,17 +19,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<MainWindow> window = bench::startFullCard(session.home, "bench_print");
     if (!window) return 1;
     MainWindow& w = *window;
-    MainControls& c = *w.ui;
-    for (int i = 1; i <= c.AMark->UBound(); i += 3)
-        if (c.AMark->exists(i)) (*c.AMark)(i).setVisible(true);
-    for (int i = 1; i <= c.AText->UBound(); ++i) {
-        if (!c.AText->exists(i)) continue;
-        const QString text = QStringLiteral("2^c %1 && more").arg(i);
-        (*c.AText)(i).setCaption(text);
-        (*c.AText)(i).setTag(text);
-    }
-    w.doc.CurrentCardName = QStringLiteral("Bench");
-    w.files->SetMod();
+    bench::fillCard(w);
 
     std::vector<double> ms;
     for (int r = 0; r < session.runs; ++r) {
