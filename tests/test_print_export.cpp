@@ -3,6 +3,8 @@
 // screen and the program's files are as they were afterwards.
 #include "test_print_fixture.h"
 
+#include "support/case_names.h"
+
 #include <QImageReader>
 
 #include <gif_lib.h>
@@ -40,6 +42,7 @@ struct FormatCase {
     bool partner;
     bool alternate;  // the secondary print method
 };
+VEK_ROW_NAMES(FormatCase, return caseName(row.name);)
 
 }  // namespace
 
@@ -93,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"GifSecondaryMethod", ".gif", false, true},
                       FormatCase{"PngSecondaryMethod", ".png", false, true},
                       FormatCase{"PartnerPng", ".png", true, false}, FormatCase{"PartnerBmp", ".bmp", true, false}),
-    [](const ::testing::TestParamInfo<FormatCase>& i) { return std::string(i.param.name); });
+    RowName());
 
 TEST_F(PrintWindowTest, ExportInBlackIsGrey) {
     startFilled();
