@@ -10,15 +10,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     bench::Session session(argc, argv, 15);
     const int runs = session.runs;
@@ -44,7 +35,7 @@ int main(int argc, char** argv) {
     }
     std::printf("bench_design: %d marks, %d text fields, %d runs; entering design mode: median %.1f ms; "
                 "one auto-adjust: median %.1f ms (min %.1f, max %.1f)\n",
-                std::max(0, c.AMark->UBound()), std::max(0, c.AText->UBound()), runs, median(entry), median(adjust),
+                std::max(0, c.AMark->UBound()), std::max(0, c.AText->UBound()), runs, bench::median(entry), bench::median(adjust),
                 *std::min_element(adjust.begin(), adjust.end()), *std::max_element(adjust.begin(), adjust.end()));
     w.Ended = true;
     w.close();

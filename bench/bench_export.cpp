@@ -17,15 +17,6 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     bench::Session session(argc, argv, 9);
     const int runs = session.runs;
@@ -81,8 +72,8 @@ int main(int argc, char** argv) {
             whole.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         std::printf("  %s: writer median %.1f ms (min %.1f, max %.1f); whole export median %.1f ms\n", row.format,
-                    median(writer), *std::min_element(writer.begin(), writer.end()),
-                    *std::max_element(writer.begin(), writer.end()), median(whole));
+                    bench::median(writer), *std::min_element(writer.begin(), writer.end()),
+                    *std::max_element(writer.begin(), writer.end()), bench::median(whole));
     }
     w.Ended = true;
     w.close();

@@ -24,11 +24,6 @@ QString longText(qsizetype length, int field) {
     return t;
 }
 
-double median(std::vector<double> ms) {
-    std::nth_element(ms.begin(), ms.begin() + qsizetype(ms.size() / 2), ms.end());
-    return ms[ms.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,7 +55,7 @@ int main(int argc, char** argv) {
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         std::printf("load a %lld MB card (%d text fields of %lld characters): %.0f ms (median of %d)\n",
-                    static_cast<long long>(megabytes), texts, static_cast<long long>(each), median(ms), runs);
+                    static_cast<long long>(megabytes), texts, static_cast<long long>(each), bench::median(ms), runs);
         std::fflush(stdout);
     }
     const bool told = session.prompts.script.count(QStringLiteral("msgbox")) > 0;

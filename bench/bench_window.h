@@ -19,11 +19,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <algorithm>
+#include <vector>
 
 // The program's resources live in the static library; they are registered from outside any namespace.
 inline void initVekResources() { Q_INIT_RESOURCE(vek); }
 
 namespace bench {
+
+// The median of a set of timings (the upper middle one of an even count).
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // The shipped templates beside the benchmarks' sources: <source>/resources.
 inline QString resourcesFolder() {
