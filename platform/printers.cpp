@@ -17,7 +17,6 @@ namespace platform {
 
 namespace {
 
-bool isBuiltin(const QString& name) { return builtinPrinterEnabled() && name == builtinPrinterName(); }
 
 struct PaperList {
     QStringList names;
@@ -32,7 +31,7 @@ int uniqueCode(int code, int index, const QList<int>& taken) {
 
 PaperList papersOf(const QString& printerName) {
     PaperList list;
-    if (isBuiltin(printerName)) {
+    if (isBuiltinPrinter(printerName)) {
         const std::pair<QPageSize::PageSizeId, const char*> builtin[] = {
             {QPageSize::Letter, "Letter"}, {QPageSize::Legal, "Legal"}, {QPageSize::A4, "A4"}};
         for (const auto& [id, name] : builtin) {
@@ -121,7 +120,7 @@ void ippTrays(const QByteArray& name, QList<TrayInfo>& trays) {
 }  // namespace
 
 QList<TrayInfo> trays(const QString& printerName) {
-    if (isBuiltin(printerName))
+    if (isBuiltinPrinter(printerName))
         return {{QStringLiteral("Automatically Select"), 7, QByteArray(), QByteArray()}};
     QList<TrayInfo> list;
     if (printerName.isEmpty() || QPrinterInfo::printerInfo(printerName).isNull())
@@ -143,7 +142,7 @@ std::pair<QByteArray, QByteArray> trayJobOption(const QString& printerName, int 
 }
 
 std::pair<QByteArray, QByteArray> paperJobOption(const QString& printerName, int paperCode) {
-    if (paperCode <= 0 || isBuiltin(printerName))
+    if (paperCode <= 0 || isBuiltinPrinter(printerName))
         return {};
     const PaperList papers = papersOf(printerName);
     const int at = int(papers.codes.indexOf(paperCode));
@@ -151,6 +150,8 @@ std::pair<QByteArray, QByteArray> paperJobOption(const QString& printerName, int
         return {};
     return {QByteArrayLiteral("PageSize"), papers.sizes.at(at).key().toUtf8()};
 }
+
+bool isBuiltinPrinter(const QString& name) { return builtinPrinterEnabled() && name == builtinPrinterName(); }
 
 QString builtinPrinterName() { return QStringLiteral("VEK PDF Printer"); }
 
@@ -189,7 +190,7 @@ bool printerExists(const QString& name) { return !name.isEmpty() && printerNames
 bool setupPrinter(QPrinter& printer, const QString& name, int paperCode) {
     const PaperList papers = papersOf(name);
     const int chosen = paperCode > 0 ? int(papers.codes.indexOf(paperCode)) : -1;
-    if (isBuiltin(name)) {
+    if (isBuiltinPrinter(name)) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(builtinPdfOutputPath());
         if (chosen >= 0)

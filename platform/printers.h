@@ -20,6 +20,7 @@ struct PrinterInfo {
 
 QString builtinPrinterName();  // "VEK PDF Printer"
 bool builtinPrinterEnabled();
+bool isBuiltinPrinter(const QString& name);  // the name is the built-in printer's, and it is on
 QString builtinPdfOutputPath();
 
 QList<PrinterInfo> printers();   // CUPS printers first, then the built-in one

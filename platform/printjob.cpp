@@ -28,7 +28,7 @@ JobOptions dialogJobOptions(QPrinter& configured) {
 }
 
 PrintJob::PrintJob(const QString& printerName, const QPrinter& layoutFrom) : printerName_(printerName) {
-    builtin_ = builtinPrinterEnabled() && printerName == builtinPrinterName();
+    builtin_ = isBuiltinPrinter(printerName);
     pdf_.setOutputFormat(QPrinter::PdfFormat);
     pdf_.setResolution(layoutFrom.resolution());
     pdf_.setPageLayout(layoutFrom.pageLayout());

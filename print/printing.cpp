@@ -397,10 +397,6 @@ void Printing::exportCard(forms::PictureBox& Pic) {
     disk.Move(disk.Left(), disk.Top(), 500, 500);
 }
 
-bool Printing::builtinPrinter(const QString& name) {
-    return platform::builtinPrinterEnabled() && name == platform::builtinPrinterName();
-}
-
 QString Printing::primaryPrinterName() const {
     if (dc) {
         const QString name = platform::printerNameOf(*dc);
@@ -424,7 +420,7 @@ bool Printing::printPrimary(forms::PictureBox& Pic, double X, double Y, int& Pri
     const bool paperGiven = std::any_of(job.options.begin(), job.options.end(), [](const auto& o) {
         return o.first == "media" || o.first == "PageSize";
     });
-    if (!paperGiven && !builtinPrinter(name)) job.options.append({"media", layout.pageLayout().pageSize().key().toUtf8()});
+    if (!paperGiven && !platform::isBuiltinPrinter(name)) job.options.append({"media", layout.pageLayout().pageSize().key().toUtf8()});
     job.printer().setResolution(int(std::lround(w.Myprinter.PixPerInchx > 0 ? w.Myprinter.PixPerInchx : layout.resolution())));
     QPainter painter;
     PrintStep = 1300;

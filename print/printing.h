@@ -77,7 +77,6 @@ private:
     bool printPrimary(forms::PictureBox& Pic, double X, double Y, int& PrintStep);
     void printSecondary(forms::PictureBox& Pic, double X, double Y, double Height, int& PrintStep);
     void submit(platform::PrintJob& job, QPainter& painter);
-    static bool builtinPrinter(const QString& name);
 
     MainWindow& w;
 };
