@@ -4,6 +4,7 @@
 #include "app/layoutfile.h"
 #include "design/autoadjust.h"
 #include "design/designer.h"
+#include "support/case_names.h"
 #include "test_view_fixture.h"
 
 #include <QPainter>
@@ -43,6 +44,7 @@ struct CheckCase {
     std::vector<int> sideCols;  // box left sides, rows 10..26
     double v, h;                // twips
 };
+VEK_ROW_NAMES(CheckCase, return std::string(row.name);)
 
 class CheckSearch : public ::testing::TestWithParam<CheckCase> {};
 
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"line_above_the_window", {16}, {}, -75, 0},
                       CheckCase{"no_ink", {}, {}, 0, 0},
                       CheckCase{"side_right_of_the_probe", {24}, {36}, 60, 105}),
-    [](const auto& i) { return std::string(i.param.name); });
+    RowName());
 
 // ---- the text field's search ----
 // A text label at column 30 (X = 450), 20 pixels wide, its bracket's lowest ink on row 20. Sizes
@@ -77,6 +79,7 @@ struct TextCase {
     double v;
     double top;  // the label's new top, from a top of 300
 };
+VEK_ROW_NAMES(TextCase, return std::string(row.name);)
 
 class TextSearch : public ::testing::TestWithParam<TextCase> {};
 
@@ -97,7 +100,7 @@ TEST_P(TextSearch, ProbesByTheSizeAndSettlesAboveTheLine) {
 INSTANTIATE_TEST_SUITE_P(Sizes, TextSearch,
                          ::testing::Values(TextCase{"small", 1, 90, 330}, TextCase{"medium", 2, 90, 315},
                                            TextCase{"large", 3, 225, 435}),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         RowName());
 
 // ---- the circle ----
 
@@ -169,6 +172,7 @@ struct TemplateCase {
     const char* name;
     int tpp;
 };
+VEK_ROW_NAMES(TemplateCase, return std::string(row.name);)
 
 class TemplatesSettle : public ViewWindowTest, public ::testing::WithParamInterface<TemplateCase> {};
 
@@ -211,7 +215,7 @@ TEST_P(TemplatesSettle, EveryFieldStaysWithinOnePixelAtTheReferenceSize) {
 
 INSTANTIATE_TEST_SUITE_P(Densities, TemplatesSettle,
                          ::testing::Values(TemplateCase{"tpp15", 15}, TemplateCase{"tpp13", 13}, TemplateCase{"tpp12", 12}),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         RowName());
 
 class AutoAdjustCommand : public ViewWindowTest {};
 

@@ -7,6 +7,7 @@
 #include "card/texts.h"
 #include "card/view.h"
 #include "design/designer.h"
+#include "support/case_names.h"
 #include "test_card_fixture.h"
 #include "test_view_fixture.h"
 
@@ -98,6 +99,7 @@ struct EntryCase {
     bool entered;
     bool saved;        // the card file was written
 };
+VEK_ROW_NAMES(EntryCase, return std::string(row.name);)
 
 class Entering : public DesignTest, public ::testing::WithParamInterface<EntryCase> {};
 
@@ -179,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Entering,
                                            EntryCase{"cancel", true, false, platform::vbCancel, false, false},
                                            EntryCase{"uncommitted_yes", false, true, platform::vbYes, true, true},
                                            EntryCase{"uncommitted_cancel", false, true, platform::vbCancel, false, false}),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         RowName());
 
 TEST(DesignCaption, BracketsAfterTheFieldNumber) {
     struct Row {
@@ -244,6 +246,7 @@ struct AddCase {
     int symbol;    // marks
     int sizeCode;
 };
+VEK_ROW_NAMES(AddCase, return std::string(row.name);)
 
 class Adding : public DesignTest, public ::testing::WithParamInterface<AddCase> {};
 
@@ -324,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Adding,
                                            AddCase{"large_blue_check", "MCheck", "MLarge", "MBlue", false, 252, 3},
                                            AddCase{"small_red_text", "MText", "MSmall", "MRed", true, 0, 1},
                                            AddCase{"large_blue_text", "MText", "MLarge", "MBlue", true, 0, 3}),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         RowName());
 
 TEST_F(DesignTest, AChangeOfShapeLeavesNothingToUndo) {
     MainWindow& w = m();
@@ -475,6 +478,7 @@ struct TabCase {
     std::vector<int> clicks;     // TabIds clicked
     std::vector<std::pair<int, int>> links;  // expected links afterwards
 };
+VEK_ROW_NAMES(TabCase, return std::string(row.name);)
 
 class Recording : public DesignTest, public ::testing::WithParamInterface<TabCase> {};
 
@@ -528,7 +532,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TabCase{"abc", platform::vbYes, {3, 1004, 5}, {{3, 1004}, {1004, 5}}},
                       TabCase{"aba", platform::vbYes, {3, 8, 3}, {{3, 8}, {8, 3}}},
                       TabCase{"no_then_ab", platform::vbNo, {6, 1005}, {{6, 1005}}}),
-    [](const auto& i) { return std::string(i.param.name); });
+    RowName());
 
 TEST_F(DesignTest, CancelKeepsRecordingOffAndTheLinks) {
     MainWindow& w = m();
@@ -593,6 +597,7 @@ struct MoveCase {
     double fx, fy;        // factors for a stretch (1: none)
     bool moves;
 };
+VEK_ROW_NAMES(MoveCase, return std::string(row.name);)
 
 class MovingAll : public cardfixture::CardTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -653,7 +658,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"check_ctrl_up", "MCheck", Qt::Key_Up, Qt::ControlModifier, 0, 0, 1, 0.999, false},
                       MoveCase{"check_shift_ctrl", "MCheck", Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier, 0, 0, 1, 1, false},
                       MoveCase{"text_alt", "MText", Qt::Key_Right, Qt::AltModifier, 0, 0, 1, 1, false}),
-    [](const auto& i) { return std::string(i.param.name); });
+    RowName());
 
 // ---- rebuilds in design mode, and Save Design ----
 

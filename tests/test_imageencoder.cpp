@@ -3,6 +3,7 @@
 // 256 colours, and failures that leave files as they were.
 #include "platform/errors.h"
 #include "print/gdiplus.h"
+#include "support/case_names.h"
 #include "support/filesizelimit.h"
 #include "test_export_fixture.h"
 
@@ -65,6 +66,7 @@ struct KeyCase {
     const char* key;
     const char* encoder;  // "" when none declares it
 };
+VEK_ROW_NAMES(KeyCase, return std::string(row.name);)
 class EncoderTable : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(EncoderTable, PatternFindsItsEncoderWhateverItsCase) {
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, EncoderTable,
                                            KeyCase{"Dib", "*.dib", "BMP"}, KeyCase{"Rle", "*.RLE", "BMP"},
                                            KeyCase{"TiffUndeclared", "*.TIF", ""}, KeyCase{"StarDotAlone", "*.", ""},
                                            KeyCase{"NoStar", "PNG", ""}, KeyCase{"Empty", "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(EncoderTableBuild, FourEncodersInTheirOrderWhenEveryWriterIsThere) {
     cGdiPlus g;
@@ -103,6 +105,7 @@ struct SplitCase {
     const char* list;
     std::vector<const char*> found, absent;
 };
+VEK_ROW_NAMES(SplitCase, return std::string(row.name);)
 class PatternSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(PatternSplit, PiecesBeforeTheLastSeparatorAsTheyAreTheLastTrimmed) {
@@ -120,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"EarlierKeptWithBlanks", " *.ABC ;*.DEF", {" *.ABC ", "*.DEF"}, {"*.ABC"}},
                       SplitCase{"EmptyLastLeftOut", "*.ABC;", {"*.ABC"}, {""}},
                       SplitCase{"BlankLastLeftOut", "*.ABC;   ", {"*.ABC"}, {"   ", ""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(PatternSplitDuplicate, APatternTwoEncodersDeclareIsARunTimeError) {
     cGdiPlus g;
@@ -137,6 +140,7 @@ struct ExtCase {
     const char* file;
     const char* ext;
 };
+VEK_ROW_NAMES(ExtCase, return std::string(row.name);)
 class FileExtension : public ::testing::TestWithParam<ExtCase> {};
 
 TEST_P(FileExtension, TextAfterTheLastDotOfTheFileName) {
@@ -149,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FileExtension,
                                            ExtCase{"DottedFolder", "/x/my.cards/card", ""},
                                            ExtCase{"DottedFolderBackslash", "my.cards\\card", ""},
                                            ExtCase{"EndsInDot", "card.", ""}, ExtCase{"OnlyDot", ".", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 // ---- the status texts ----
 
@@ -180,6 +184,7 @@ struct FormatCase {
     const char* readAs;  // Qt's reader format
     bool lossless;
 };
+VEK_ROW_NAMES(FormatCase, return std::string(row.name);)
 class EveryFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(EveryFormat, WritesAFileThatReadsBackAsTheCard) {
@@ -211,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
                                            FormatCase{"Jpg", "card.jpg", "jpeg", false},
                                            FormatCase{"Jpeg", "card.jpeg", "jpeg", false},
                                            FormatCase{"Jfif", "card.jfif", "jpeg", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(GifOfAFilledCard, KeepsEveryInkExactAndTheRestClose) {
     ASSERT_GT(exporttest::colourCount(card()), 256) << "the fixture must need a palette reduction";
@@ -256,6 +261,7 @@ struct QualityCase {
     const char* qtFormat;
     bool takesQuality;
 };
+VEK_ROW_NAMES(QualityCase, return std::string(row.name);)
 class QualityParameter : public ::testing::TestWithParam<QualityCase> {};
 
 // The bytes Qt's own writer gives at the quality, or at its default when none is passed.
@@ -277,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Names, QualityParameter,
                                            QualityCase{"Jpeg", "card.jpeg", "jpeg", true},
                                            QualityCase{"Jfif", "card.jfif", "jpeg", true},
                                            QualityCase{"Png", "card.png", "png", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(QualityParameter, JpegAtEightyIsSmallerThanAtAHundred) {
     QTemporaryDir dir;
@@ -294,6 +300,7 @@ struct NoWriterCase {
     const char* name;
     const char* file;  // relative to the folder
 };
+VEK_ROW_NAMES(NoWriterCase, return std::string(row.name);)
 class NoEncoder : public ::testing::TestWithParam<NoWriterCase> {};
 
 TEST_P(NoEncoder, FalseWithoutAnEventAndNoFileTouched) {
@@ -315,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Names, NoEncoder,
                                            NoWriterCase{"EndsInDot", "card."}, NoWriterCase{"NoExtension", "card"},
                                            NoWriterCase{"Undeclared", "card.tif"},
                                            NoWriterCase{"ExportSuffix", "card.gif.old"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(NoEncoderPresent, AMissingJpegWriterIsFalseWithoutAnEvent) {
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 // cause while the files stay as they were.
 #include "print/gdiplus.h"
 #include "print/imageexport.h"
+#include "support/case_names.h"
 #include "support/filesizelimit.h"
 #include "support/window_fixture.h"
 #include "test_export_fixture.h"
@@ -28,6 +29,7 @@ struct CleanCase {
     const char* ext;
     const char* file;  // "" when nothing is written
 };
+VEK_ROW_NAMES(CleanCase, return std::string(row.name);)
 class CleanName : public ::testing::TestWithParam<CleanCase> {};
 
 TEST_P(CleanName, AnswerGivesItsFileName) {
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanCase{"SecondDotIgnored", "a.b.c", ".jpg", "a.jpg"},
                       CleanCase{"FolderKept", "sub/pic", ".png", "sub/pic.png"},
                       CleanCase{"BlanksInside", "my pic", ".jpg", "my pic.jpg"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(DefaultBaseName, CardNameBeforeItsFirstDotOrCardImage) {
     const std::vector<std::pair<const char*, const char*>> table = {
@@ -163,6 +165,7 @@ struct ProposedCase {
     const char* proposed;
     const char* readsAs;
 };
+VEK_ROW_NAMES(ProposedCase, return std::string(row.name);)
 class ProposedName : public ImageExportTest, public ::testing::WithParamInterface<ProposedCase> {};
 
 TEST_P(ProposedName, AcceptedItWritesTheCardThereInItsFormat) {
@@ -189,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, ProposedName,
                                            ProposedCase{"Gif", "MyCard", "mPrintToDiskGIF", "MyCard.gif", "gif"},
                                            ProposedCase{"Jpg", "MyCard", "mPrintToDiskJPG", "MyCard.jpg", "jpeg"},
                                            ProposedCase{"NoneTickedIsBmp", "MyCard", nullptr, "MyCard.bmp", "bmp"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 struct AnswerCase {
     const char* name;
@@ -197,6 +200,7 @@ struct AnswerCase {
     const char* answer;
     const char* file;  // "" when nothing is written
 };
+VEK_ROW_NAMES(AnswerCase, return std::string(row.name);)
 class Answer : public ImageExportTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(Answer, WritesItsFileInTheTickedFormatOrNothing) {
@@ -223,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"Cancel", "mPrintToDiskGIF", "", ""},
                       AnswerCase{"BlanksOnly", "mPrintToDiskGIF", "   ", ""},
                       AnswerCase{"NothingBeforeTheDot", "mPrintToDiskGIF", ".png", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(ImageExportTest, AGifKeepsTheCardsInks) {
     exportAs("mPrintToDiskGIF", QStringLiteral("inks"));
@@ -262,6 +266,7 @@ struct OwnCase {
     const char* answer;  // "<program>" stands for the program folder
     const char* file;    // the file that must stay as it was, relative to the data folder or <program>
 };
+VEK_ROW_NAMES(OwnCase, return std::string(row.name);)
 class ProgramsOwnFile : public ImageExportTest, public ::testing::WithParamInterface<OwnCase> {};
 
 TEST_P(ProgramsOwnFile, IsRefusedWithAMessageAndStaysAsItWas) {
@@ -292,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnCase{"TraceCapitalised", "mPrintToDiskGIF", "x.gif/../TRACE.TXT", "TRACE.TXT"},
                       OwnCase{"TemplateInTheProgramFolder", "mPrintToDiskPNG", "<program>/x.png/../Definitions.Ini.15",
                               "<program>/Definitions.Ini.15"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(ImageExportTest, ALinkToTheSettingsFileIsRefused) {
     home.write(QStringLiteral("VEK.Ini"), "settings\r\n");

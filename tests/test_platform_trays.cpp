@@ -1,6 +1,7 @@
 // Paper and tray lists of real CUPS queues (the private test server), the job options that pick a
 // tray or a paper, and a printer set up with a chosen paper.
 #include "platform/printers.h"
+#include "support/case_names.h"
 #include "support/cupsserver.h"
 
 #include <QPageLayout>
@@ -62,6 +63,7 @@ struct TrayOptionCase {
     const char* option;  // "" for none
     const char* keyword;
 };
+VEK_ROW_NAMES(TrayOptionCase, return std::string(row.name);)
 
 class TrayJobOption : public ::testing::TestWithParam<TrayOptionCase> {};
 
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TrayOptionCase{"QueueWithoutTrays", "vekplain", 258, "", ""},
                       TrayOptionCase{"UnknownPrinter", "gone", 258, "", ""},
                       TrayOptionCase{"BuiltinPdfPrinter", "VEK PDF Printer", 7, "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(PrinterPapers, QueuePapersHaveUniqueNumbersAndTheirPageSizeChoice) {
     CupsServer cups;
@@ -113,6 +115,7 @@ struct PaperSetupCase {
     QPageSize::PageSizeId paper;
     double printableWidthInches;
 };
+VEK_ROW_NAMES(PaperSetupCase, return std::string(row.name);)
 
 class SetupWithPaper : public ::testing::TestWithParam<PaperSetupCase> {};
 
@@ -134,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetupWithPaper,
                                            PaperSetupCase{"TrayQueueOwnPaper", "vektrays", 0, QPageSize::Letter, 8.0},
                                            PaperSetupCase{"TrayQueueWithA5", "vektrays", 11, QPageSize::A5, 384 / 72.0},
                                            PaperSetupCase{"UnknownNumberKeepsOwn", "vekplain", 9999, QPageSize::Letter, 8.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(PrinterList, ExistsFollowsTheServer) {
     CupsServer cups;

@@ -3,6 +3,7 @@
 #include "platform/printers.h"
 #include "print/printing.h"
 #include "print/printsetup.h"
+#include "support/case_names.h"
 #include "support/cupsserver.h"
 #include "support/window_fixture.h"
 
@@ -116,6 +117,7 @@ struct TrayChoiceCase {
     const char* jobOption;   // the job option of that bin
     const char* jobKeyword;
 };
+VEK_ROW_NAMES(TrayChoiceCase, return std::string(row.name);)
 
 class OwnDialogTray : public PrintSetupTest, public ::testing::WithParamInterface<TrayChoiceCase> {};
 
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TrayChoiceCase{"SecondTray", "vektrays", "Tray 2", kTrayQueueTrays, 258, "InputSlot", "2Tray"},
                       TrayChoiceCase{"AutoSelect", "vektrays", "Auto Select", kTrayQueueTrays, 7, "InputSlot", "Auto"},
                       TrayChoiceCase{"QueueWithoutTrays", "vekplain", "", {"not applicable"}, 0, "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // Typing a character or pressing Delete in a list changes neither the list nor its selection.
 TEST_F(PrintSetupTest, TypingInTheListsChangesNothing) {
@@ -355,6 +357,7 @@ struct MeasureCase {
     double pageWidthInches;   // the printable width of the queue's paper
     bool narrow;              // under 8 inches: the next print asks
 };
+VEK_ROW_NAMES(MeasureCase, return std::string(row.name);)
 
 class SetupMeasures : public PrintSetupTest, public ::testing::WithParamInterface<MeasureCase> {};
 
@@ -390,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetupMeasures,
                                            MeasureCase{"SystemDialogNarrow", "veknarrow", false, 384 / 72.0, true},
                                            MeasureCase{"OwnDialogLetter", "vekplain", true, 8.0, false},
                                            MeasureCase{"OwnDialogNarrow", "veknarrow", true, 384 / 72.0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 // The system dialog's printer is the one the primary method prints on afterwards.
 TEST_F(PrintSetupTest, SystemDialogPrinterBecomesThePrimaryPrinter) {
