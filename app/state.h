@@ -115,6 +115,7 @@ struct FocusState {
     double DragX = 0, DragY = 0;
     int LastButton = 0;
     bool MarkHit = false;
+    int LineHit = 0;  // the text field whose printed line the last press was on
     double DragLeft = 0, DragTop = 0, LastDragX = 0;
 };
 

@@ -2,9 +2,11 @@
 
 #include "app/mainwindow.h"
 #include "app/tracetext.h"
+#include "card/texts.h"
 #include "card/view.h"
 #include "design/designer.h"
 #include "files/cardfiles.h"
+#include "forms/twips.h"
 #include "platform/input.h"
 #include "platform/wait.h"
 
@@ -47,9 +49,36 @@ int Marks::hitTestMarks() const {
     return 0;
 }
 
+// A text field's label ends just above the line its text sits on, and the line is where a user
+// aims. The line lies at a distance that the layout fixes while the label's height follows the text
+// size, so the field's area reaches half its label's height and two pixels more below the label:
+// at every zoom level and text size that takes in the line (and the rounding of the smallest views).
+// Worked on the pixels the labels take the mouse on, so that no label's own pixel goes to another.
+int Marks::hitTestTextLines(double x, double y) const {
+    const forms::PictureBox& card = *w.ui->P1;
+    const QPoint p(forms::toPx(x), forms::toPx(y));
+    forms::LabelArray& texts = *w.ui->AText;
+    int best = 0, bestTop = 0;
+    for (int i : texts.indexes()) {
+        if (i < 1) continue;
+        const forms::Label& t = texts(i);
+        if (!t.Visible() || !t.Enabled()) continue;
+        const QRect r = card.labelRect(t);
+        const double end = r.top() + r.height() * 1.5 + 2;
+        if (p.x() < r.left() || p.x() > r.right() || p.y() < r.top() || p.y() >= end) continue;
+        // Under two fields, the lower one (the nearer above the point) takes it.
+        if (best == 0 || r.top() > bestTop) {
+            best = i;
+            bestTop = r.top();
+        }
+    }
+    return best;
+}
+
 void Marks::P1_MouseDown(const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("P1_MouseDown"), [&] {
         w.Traceit(QStringLiteral("P1_MouseDown") + mouseTrace(a));
+        w.focus.LineHit = 0;
         if (w.designMode()) {
             if (a.Button == 1) {
                 w.ui->P1->setCursor(dragPointer());
@@ -60,8 +89,16 @@ void Marks::P1_MouseDown(const forms::MouseArgs& a) {
             }
             return;
         }
-        if (a.Button != 1) return;
         FocusState& f = w.focus;
+        // A mark under the hover point comes first (below), as it does without the line.
+        const int line = a.Button == 1 && hitTestMarks() ? 0 : hitTestTextLines(a.X, a.Y);
+        if (line > 0 && (a.Button == 1 || a.Button == 2)) {
+            f.LineHit = line;
+            const forms::Label& t = (*w.ui->AText)(line);
+            w.texts->AText_MouseDown(line, forms::MouseArgs{a.Button, a.Shift, a.X - t.Left(), a.Y - t.Top()});
+            return;
+        }
+        if (a.Button != 1) return;
         // The hover point, not this press: the press is tested where the pointer was last seen.
         if (const int i = hitTestMarks()) {
             f.DragX = a.X;
@@ -81,7 +118,7 @@ void Marks::P1_MouseMove(const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("P1_MouseMove"), [&] {
         if (a.Button == 2 && w.designMode()) w.designer->dragNewest(a.X, a.Y);
         FocusState& f = w.focus;
-        if (a.Button != 1 || f.MarkHit) {
+        if (a.Button != 1 || f.MarkHit || f.LineHit) {
             f.DragX = a.X;
             f.DragY = a.Y;
         } else if (f.LastButton == a.Button) {
@@ -100,6 +137,10 @@ void Marks::P1_MouseUp(const forms::MouseArgs& a) {
         w.Traceit(QStringLiteral("P1_MouseUp") + mouseTrace(a));
         w.ui->P1->unsetCursor();
         w.focus.MarkHit = false;
+        if (const int line = w.focus.LineHit) {
+            const forms::Label& t = (*w.ui->AText)(line);
+            w.texts->AText_MouseUp(line, forms::MouseArgs{a.Button, a.Shift, a.X - t.Left(), a.Y - t.Top()});
+        }
         if (a.Button == 2 && w.designMode()) w.designer->finishNewest();
     });
 }
@@ -108,6 +149,12 @@ void Marks::P1_Click() {
     trapped(w, QStringLiteral("P1_Click"), [&] {
         FocusState& f = w.focus;
         w.Traceit(QStringLiteral("P1_Click %1, %2").arg(num(f.DragX), num(f.DragY)));
+        if (const int line = f.LineHit) {
+            // The click on a field's printed line is the field's click.
+            f.LineHit = 0;
+            w.texts->AText_Click(line);
+            return;
+        }
         if (!w.ui->THelp->isHidden()) {
             w.ui->THelp->hide();
             return;

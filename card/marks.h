@@ -31,6 +31,9 @@ public:
 
     // The first mark whose rectangle holds (DragX, DragY) with the click margins; 0 when none.
     int hitTestMarks() const;
+    // The text field whose printed line, just below its label, holds the point (twips on the card);
+    // 0 when none.
+    int hitTestTextLines(double x, double y) const;
     // Design mode's coordinates read-out of a field: "n: (l,t) - (r,b)  [w*h]" in twips.
     static QString CoordText(int number, const forms::Label& field);
     // Numbers in traces and read-outs: the shortest general decimal form, no blanks.

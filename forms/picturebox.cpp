@@ -199,21 +199,24 @@ void PictureBox::lowerLabel(Label* l) {
 }
 
 Label* PictureBox::labelAt(const QPoint& pixel) const {
-    const int tpp = twipsPerPixel();
     for (auto it = labels_.rbegin(); it != labels_.rend(); ++it) {
         Label* l = *it;
         if (!l->Visible() || !l->Enabled()) continue;
-        const QRect r(toPx(l->Left(), tpp), toPx(l->Top(), tpp), toPx(l->Width(), tpp), toPx(l->Height(), tpp));
-        if (r.contains(pixel)) return l;
+        if (labelRect(*l).contains(pixel)) return l;
     }
     return nullptr;
+}
+
+QRect PictureBox::labelRect(const Label& l) const {
+    const int tpp = twipsPerPixel();
+    return QRect(toPx(l.Left(), tpp), toPx(l.Top(), tpp), toPx(l.Width(), tpp), toPx(l.Height(), tpp));
 }
 
 void PictureBox::drawLabels(QPainter& p) const {
     const int tpp = twipsPerPixel();
     for (Label* l : labels_) {
         if (!l->Visible()) continue;
-        const QRect r(toPx(l->Left(), tpp), toPx(l->Top(), tpp), toPx(l->Width(), tpp), toPx(l->Height(), tpp));
+        const QRect r = labelRect(*l);
         if (l->BackStyle() == 1) p.fillRect(r, toQColor(l->BackColor()));
         const QString text = l->shownText();
         if (text.isEmpty()) continue;

@@ -73,6 +73,8 @@ public:
     void lowerLabel(Label* l);
     const std::vector<Label*>& labels() const { return labels_; }
     Label* labelAt(const QPoint& pixel) const;
+    // The pixels a label covers on this box: where it is drawn and where it takes the mouse.
+    QRect labelRect(const Label& l) const;
 
     // What the box shows: the surface with its labels (and, when asked, its child controls).
     QImage composed(bool withChildren = false) const;
