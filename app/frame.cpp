@@ -134,11 +134,16 @@ void Frame::Form_Load() {
             } catch (const platform::FileError&) {
             }
         }
-        // The built-in card in its packed form: the GIF's pixels, many times sooner.
-        if (card.isNull()) card = card::builtInCardPicture();
-        if (card.isNull()) card.load(QStringLiteral(":/card.gif"));
-        w.ui->PBase->resize(card.size());
-        w.ui->PBase->setPicture(card);
+        // The built-in card in its packed form: the GIF's pixels, many times sooner, and made only
+        // while a size of the card is drawn.
+        const QByteArray packed = card.isNull() ? card::builtInCardPacked() : QByteArray();
+        if (card.isNull() && !card::packedPictureSize(packed).isEmpty()) {
+            w.cardPicture->setPackedBlank(*w.ui->PBase, packed);
+        } else {
+            if (card.isNull()) card.load(QStringLiteral(":/card.gif"));
+            w.ui->PBase->resize(card.size());
+            w.ui->PBase->setPicture(card);
+        }
         QImage tile(QStringLiteral(":/tile.gif"));
         if (!tile.isNull()) {
             w.ui->BGPat->resize(tile.size());

@@ -95,20 +95,44 @@ QByteArray packPicture(const QImage& picture) {
     return out;
 }
 
-QImage unpackPicture(const char* data, qsizetype size) {
-    if (!data || size < 16 || std::memcmp(data, kMagic, 4) != 0) return QImage();
-    Reader r{reinterpret_cast<const uchar*>(data) + 4, reinterpret_cast<const uchar*>(data) + size};
-    const quint32 width = r.word(), height = r.word(), colourCount = r.word();
-    if (!r.ok || width == 0 || height == 0 || colourCount == 0 || colourCount > 256 ||
-        qint64(width) * qint64(height) > kMaxPixels)
-        return QImage();
+namespace {
+
+struct Head {
+    quint32 width = 0, height = 0, colourCount = 0;
+};
+
+bool readHead(Reader& r, const char* data, qsizetype size, Head& head) {
+    if (!data || size < 16 || std::memcmp(data, kMagic, 4) != 0) return false;
+    r.at += 4;
+    head.width = r.word();
+    head.height = r.word();
+    head.colourCount = r.word();
+    return r.ok && head.width > 0 && head.height > 0 && head.colourCount > 0 && head.colourCount <= 256 &&
+           qint64(head.width) * qint64(head.height) <= kMaxPixels;
+}
+
+}  // namespace
+
+QSize packedPictureSize(const QByteArray& bytes) {
+    Reader r{reinterpret_cast<const uchar*>(bytes.constData()), reinterpret_cast<const uchar*>(bytes.constData()) + bytes.size()};
+    Head head;
+    if (!readHead(r, bytes.constData(), bytes.size(), head)) return QSize();
+    return QSize(int(head.width), int(head.height));
+}
+
+QImage unpackPicture(const char* data, qsizetype size, int rowsBelow, QRgb below) {
+    Reader r{reinterpret_cast<const uchar*>(data), reinterpret_cast<const uchar*>(data) + size};
+    Head head;
+    if (rowsBelow < 0 || rowsBelow > 4096 || !readHead(r, data, size, head)) return QImage();
+    const quint32 width = head.width, height = head.height, colourCount = head.colourCount;
     QRgb colours[256];
     for (quint32 i = 0; i < colourCount; ++i) colours[i] = r.word();
     if (!r.ok) return QImage();
-    QImage picture(int(width), int(height), QImage::Format_RGB32);
+    QImage picture(int(width), int(height) + rowsBelow, QImage::Format_RGB32);
     if (picture.isNull() || picture.bytesPerLine() != qsizetype(width) * 4) return QImage();
     auto* out = reinterpret_cast<QRgb*>(picture.bits());
     const quint64 total = quint64(width) * height;
+    std::fill_n(out + total, quint64(width) * quint64(rowsBelow), below);
     quint64 done = 0;
     while (done < total) {
         if (r.at >= r.end) return QImage();

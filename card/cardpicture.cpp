@@ -1,6 +1,7 @@
 #include "card/cardpicture.h"
 
 #include "app/mainwindow.h"
+#include "card/cardpack.h"
 #include "forms/picturebox.h"
 #include "forms/twips.h"
 #include "platform/errors.h"
@@ -8,6 +9,7 @@
 #include <QBitmap>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 
 void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, double scale, bool plain, bool force) {
     const QString factorText = QString::number(float(scale), 'g', 7);
@@ -25,7 +27,6 @@ void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, 
         const bool wasVisible = !dest.isHidden();
         dest.setVisible(false);
         dest.clearPicture();
-        const QImage& blank = src.Picture().isNull() ? src.Image() : src.Picture();
         dest.Move(dest.Left(), dest.Top(), src.Width() * f, src.Height() * f);
         const QSize cardSize = dest.size();
         // A white strip below the card: the factor as asked for, times 15 pixels.
@@ -33,7 +34,18 @@ void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, 
         const double height = dest.Height() + strip;
         dest.Move(dest.Left(), dest.Top(), dest.Width(), height);
         const QRect stripRect(forms::toPx(0), forms::toPx(height - strip), forms::toPx(dest.Width()), forms::toPx(strip));
-        dest.setSurface(drawnCard(blank, f, cardSize, dest.size(), stripRect, dest.BackColor()));
+        const bool packed = &src == packedBox_;
+        const QImage blank = packed ? QImage() : src.Picture().isNull() ? src.Image() : src.Picture();
+        const DrawnCard key{packed ? kPackedBlank : blank.cacheKey(), f, cardSize, dest.size(), stripRect, dest.BackColor(), QImage()};
+        if (const QImage* kept = keptCard(key)) {
+            dest.setSurface(*kept);
+        } else {
+            dest.setSurface([this, key, blank] { return drawCard(key, blank); });
+            // Drawn at once, early in a start while the program holds least. The first start's
+            // fit to the screen replaces the default size before the card shows, so there the
+            // card is drawn only when it is first shown or read.
+            if (!w.flags.FirstStart) dest.resizeSurface();
+        }
         dest.setVisible(wasVisible);
         w.Traceit(QStringLiteral("SetImageSize results: %1, %2, %3, %4, %5")
                       .arg(4)
@@ -46,31 +58,59 @@ void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, 
     }
 }
 
-// The finished surface: the back colour, the card smoothed down to the factor in its top-left
-// corner (cut to the part of the box it had before the strip was added) and the white strip. The
-// last few are kept: zooming back to a size seen before draws nothing, and a surface that is
-// drawn on afterwards gets its own copy then, leaving the kept one as it was.
-QImage CardPicture::drawnCard(const QImage& blank, double f, QSize cardSize, QSize size, const QRect& strip, long back) {
-    DrawnCard key{blank.cacheKey(), f, cardSize, size, strip, back, QImage()};
+void CardPicture::setPackedBlank(forms::PictureBox& box, const QByteArray& packed) {
+    packedBox_ = &box;
+    packedBlank_ = packed;
+    packedSize_ = card::packedPictureSize(packed);
+    packedDrawn_ = false;
+    box.resize(packedSize_);
+    box.setPicture([packed] { return card::unpackPicture(packed); });
+}
+
+// The last few surfaces are kept: zooming back to a size seen before draws nothing, and a surface
+// that is drawn on afterwards gets its own copy then, leaving the kept one as it was.
+const QImage* CardPicture::keptCard(const DrawnCard& key) {
     for (auto it = drawn_.begin(); it != drawn_.end(); ++it) {
         if (it->sameAs(key)) {
-            key.image = it->image;
-            drawn_.erase(it);
-            drawn_.insert(drawn_.begin(), key);
-            return key.image;
+            std::rotate(drawn_.begin(), it, it + 1);
+            return &drawn_.front().image;
         }
     }
-    // Smoothed down to the factor.
-    const QSize scaledSize(qMax(1, qRound(blank.width() * f)), qMax(1, qRound(blank.height() * f)));
-    const QImage scaled = blank.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage surface(size, QImage::Format_RGB32);
-    surface.fill(forms::toQColor(back));
-    {
+    return nullptr;
+}
+
+namespace {
+
+// Smoothed down to the factor.
+QImage smoothed(const QImage& picture, double f) {
+    const QSize size(qMax(1, qRound(picture.width() * f)), qMax(1, qRound(picture.height() * f)));
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+// The finished surface: the back colour, the card smoothed down to the factor in its top-left
+// corner (cut to the part of the box it had before the strip was added) and the white strip.
+QImage CardPicture::drawCard(DrawnCard key, QImage blank) {
+    QImage surface;
+    const bool packed = blank.isNull() && key.blank == kPackedBlank && packedBox_;
+    const int stripRows = key.size.height() - packedSize_.height();
+    if (packed && key.factor == 1.0 && key.cardSize == packedSize_ && key.size.width() == packedSize_.width() &&
+        stripRows > 0 && key.strip == QRect(0, packedSize_.height(), packedSize_.width(), stripRows)) {
+        // The card at its own size with the strip below covers the whole surface: unpacked into it
+        // straight, without the blank card beside it.
+        packedDrawn_ = true;
+        surface = card::unpackPicture(packedBlank_, stripRows, forms::toQColor(forms::vbWhite).rgb());
+    } else {
+        const QImage scaled = packed ? scaledPackedBlank(key.factor) : smoothed(blank, key.factor);
+        blank = QImage();
+        surface = QImage(key.size, QImage::Format_RGB32);
+        surface.fill(forms::toQColor(key.back));
         QPainter p(&surface);
-        p.setClipRect(QRect(QPoint(0, 0), cardSize));
+        p.setClipRect(QRect(QPoint(0, 0), key.cardSize));
         p.drawImage(0, 0, scaled);
         p.setClipping(false);
-        p.fillRect(strip, forms::toQColor(forms::vbWhite));
+        p.fillRect(key.strip, forms::toQColor(forms::vbWhite));
     }
     key.image = surface;
     drawn_.insert(drawn_.begin(), key);
@@ -86,6 +126,20 @@ QImage CardPicture::drawnCard(const QImage& blank, double f, QSize cardSize, QSi
         }
     }
     return surface;
+}
+
+// The packed blank in full colour, smoothed down. The first card drawn lets go of the full-colour
+// blank before its surface is made: a start usually draws one size only. Made again for another
+// size, the blank is kept from then on.
+QImage CardPicture::scaledPackedBlank(double f) {
+    QImage full = packedBox_->Picture();
+    const QImage scaled = smoothed(full, f);
+    if (!packedDrawn_) {
+        packedDrawn_ = true;
+        full = QImage();
+        packedBox_->releasePicture();
+    }
+    return scaled;
 }
 
 int CardPicture::RestoreBackgroundPicture(bool force) {

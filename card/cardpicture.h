@@ -1,5 +1,6 @@
 #pragma once
 // The card picture at its zoom size, the window backdrop and the rounded panels.
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <vector>
@@ -22,6 +23,9 @@ public:
     static QRegion roundedRegion(int width, int height, int radius);
     static QRegion frameBand(const QRegion& region, int borderWidth);
     double lastScale() const { return lastScale_; }
+    // Makes the box the blank card of a packed picture: it has the picture's size at once and its
+    // pixels when a size of the card is drawn.
+    void setPackedBlank(forms::PictureBox& box, const QByteArray& packed);
 
 private:
     struct DrawnCard {
@@ -36,10 +40,17 @@ private:
                    strip == o.strip && back == o.back;
         }
     };
-    QImage drawnCard(const QImage& blank, double f, QSize cardSize, QSize size, const QRect& strip, long back);
+    static constexpr qint64 kPackedBlank = -1;  // the key of the packed blank, which has no image
+    const QImage* keptCard(const DrawnCard& key);
+    QImage drawCard(DrawnCard key, QImage blank);
+    QImage scaledPackedBlank(double f);
 
     MainWindow& w;
     double lastScale_ = 0;
     double lastRequested_ = 0;
     std::vector<DrawnCard> drawn_;  // the most recent first
+    forms::PictureBox* packedBox_ = nullptr;
+    QByteArray packedBlank_;
+    QSize packedSize_;
+    bool packedDrawn_ = false;
 };

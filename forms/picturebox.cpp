@@ -65,15 +65,21 @@ void PictureBox::resizeSurface() { ensureSurface(); }
 
 void PictureBox::ensureSurface() const {
     const QSize s(std::max(1, width()), std::max(1, height()));
+    if (surfaceMaker_) {
+        image_ = surfaceMaker_();
+        surfaceMaker_ = nullptr;
+        cleared_ = false;
+    }
     if (cleared_) {
         // Made as it was cleared, then fitted to the box's size as a resize would; without a
         // picture and in the same colour that is the colour all over, at any size.
-        if (picture_.isNull() && clearedColor_ == backColor_) clearedSize_ = s;
+        const QImage& picture = Picture();
+        if (picture.isNull() && clearedColor_ == backColor_) clearedSize_ = s;
         image_ = QImage(clearedSize_, QImage::Format_RGB32);
         image_.fill(toQColor(clearedColor_));
-        if (!picture_.isNull()) {
+        if (!picture.isNull()) {
             QPainter p(&image_);
-            p.drawImage(0, 0, picture_);
+            p.drawImage(0, 0, picture);
         }
         cleared_ = false;
     }
@@ -89,25 +95,51 @@ void PictureBox::ensureSurface() const {
 
 void PictureBox::setSurface(QImage surface) {
     image_ = std::move(surface);
+    surfaceMaker_ = nullptr;
     cleared_ = false;
     ensureSurface();  // a picture of another size is fitted to the box as a resize would
     update();
 }
 
+void PictureBox::setSurface(std::function<QImage()> make) {
+    image_ = QImage();
+    surfaceMaker_ = std::move(make);
+    cleared_ = false;
+    update();
+}
+
 void PictureBox::resizeEvent(QResizeEvent*) { resizeSurface(); }
+
+const QImage& PictureBox::Picture() const {
+    if (picture_.isNull() && pictureMaker_) picture_ = pictureMaker_();
+    return picture_;
+}
 
 void PictureBox::setPicture(const QImage& img) {
     picture_ = img;
+    pictureMaker_ = nullptr;
     Cls();
+}
+
+void PictureBox::setPicture(std::function<QImage()> make) {
+    picture_ = QImage();
+    pictureMaker_ = std::move(make);
+    Cls();
+}
+
+void PictureBox::releasePicture() {
+    if (pictureMaker_) picture_ = QImage();
 }
 
 void PictureBox::clearPicture() {
     picture_ = QImage();
+    pictureMaker_ = nullptr;
     Cls();
 }
 
 void PictureBox::Cls() {
     image_ = QImage();
+    surfaceMaker_ = nullptr;
     cleared_ = true;
     clearedSize_ = QSize(std::max(1, width()), std::max(1, height()));
     clearedColor_ = backColor_;

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 namespace forms {
@@ -46,13 +47,20 @@ public:
     void setFont(const Font& f) { font_ = f; }
 
     // The loaded picture (the Picture property); setting it also resets the surface to it.
-    const QImage& Picture() const { return picture_; }
+    const QImage& Picture() const;
     void setPicture(const QImage& img);
+    // A picture made when first asked for; the box may let go of its pixels (releasePicture) and
+    // makes them again when asked for once more.
+    void setPicture(std::function<QImage()> make);
+    void releasePicture();
+    bool holdsPicture() const { return !picture_.isNull(); }  // the pixels are at hand now
     // The persistent surface (the Image property): what is drawn, the picture included.
     QImage& Image() { ensureSurface(); return image_; }
     const QImage& Image() const { ensureSurface(); return image_; }
     // Makes a finished picture of the box's own size the surface, as it is (shared, not copied).
     void setSurface(QImage surface);
+    // The same, made only when something draws on the surface, reads it or shows it.
+    void setSurface(std::function<QImage()> make);
 
     // Drawing on the surface, in twips.
     void Cls();  // back to the back colour; the picture is cleared too when clearPicture
@@ -108,10 +116,12 @@ private:
     // draws on it, reads it or shows it, so a box that only holds a picture never has one.
     void ensureSurface() const;
     mutable QImage image_;
+    mutable std::function<QImage()> surfaceMaker_;
     mutable bool cleared_ = true;
     mutable QSize clearedSize_;
     long clearedColor_ = vbWhite;
-    QImage picture_;
+    mutable QImage picture_;
+    std::function<QImage()> pictureMaker_;
     long backColor_ = vbWhite, foreColor_ = 0;
     Font font_;
     std::vector<Label*> labels_;

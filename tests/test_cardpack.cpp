@@ -37,6 +37,21 @@ TEST(CardPack, APictureComesBackAsItWasPacked) {
     EXPECT_TRUE(back == img);
 }
 
+TEST(CardPack, RowsBelowComeInTheirColourUnderThePicture) {
+    const QImage img = stripes();
+    const QByteArray packed = card::packPicture(img);
+    EXPECT_EQ(card::packedPictureSize(packed), img.size());
+    const QImage tall = card::unpackPicture(packed, 3, qRgb(10, 20, 30));
+    ASSERT_EQ(tall.size(), QSize(img.width(), img.height() + 3));
+    EXPECT_TRUE(tall.copy(0, 0, img.width(), img.height()) == img);
+    for (int y = img.height(); y < tall.height(); ++y)
+        for (int x = 0; x < tall.width(); ++x) ASSERT_EQ(tall.pixel(x, y), qRgb(10, 20, 30)) << x << "," << y;
+    EXPECT_TRUE(card::unpackPicture(packed, -1).isNull());
+    EXPECT_TRUE(card::packedPictureSize(packed.left(10)).isEmpty());
+    EXPECT_TRUE(card::packedPictureSize(QByteArray("XKP1") + packed.mid(4)).isEmpty());
+    EXPECT_EQ(card::packedPictureSize(card::builtInCardPacked()), QSize(2396, 2473));
+}
+
 TEST(CardPack, PicturesItCannotHoldAreNotPacked) {
     QImage many(300, 1, QImage::Format_RGB32);
     for (int x = 0; x < 300; ++x) many.setPixel(x, 0, qRgb(x % 256, x / 256, 7));

@@ -1,6 +1,7 @@
 // The card picture at its zoom size: smooth scaling at the factor, the white strip below, and no
 // redrawing while the factor stays the same.
 #include "app/tracelog.h"
+#include "card/cardpack.h"
 #include "card/cardpicture.h"
 #include "support/window_fixture.h"
 #include "support/fixtures.h"
@@ -127,6 +128,67 @@ TEST_F(PictureTest, ARebuildAtTheSameZoomDoesNotRedrawTheCard) {
     m.frame->Initialize();
     EXPECT_NE(m.ui->P1->Image().pixel(2, 2), qRgb(255, 0, 0));
     EXPECT_EQ(m.ui->P1->width(), qRound(m.ui->PBase->width() * 0.5));
+}
+
+// A surface or a picture given as the way to make it is made when it is first needed, once; a
+// picture that can be made again is let go of on request and made again when asked for.
+TEST_F(PictureTest, SurfacesAndPicturesGivenToBeMadeAreMadeWhenFirstNeeded) {
+    int surfaces = 0, pictures = 0;
+    dest->resize(20, 10);
+    dest->setSurface([&] {
+        ++surfaces;
+        QImage img(20, 10, QImage::Format_RGB32);
+        img.fill(qRgb(1, 2, 3));
+        return img;
+    });
+    EXPECT_EQ(surfaces, 0);
+    EXPECT_EQ(dest->Point(15, 15), forms::RGB(1, 2, 3));
+    EXPECT_EQ(dest->Image().size(), QSize(20, 10));
+    EXPECT_EQ(surfaces, 1);
+    dest->setSurface([&] { return ++surfaces, QImage(); });
+    dest->Cls();  // cleared before it was needed: never made
+    EXPECT_EQ(dest->Point(15, 15), dest->BackColor());
+    EXPECT_EQ(surfaces, 1);
+
+    src->setPicture([&] { return ++pictures, checkerboard(4, 4); });
+    EXPECT_EQ(pictures, 0);
+    EXPECT_FALSE(src->holdsPicture());
+    EXPECT_TRUE(src->Picture() == checkerboard(4, 4));
+    EXPECT_TRUE(src->Picture() == checkerboard(4, 4));
+    EXPECT_EQ(pictures, 1);
+    src->releasePicture();
+    EXPECT_FALSE(src->holdsPicture());
+    EXPECT_EQ(src->Picture().size(), QSize(4, 4));
+    EXPECT_EQ(pictures, 2);
+    // A picture given whole is not let go of.
+    src->setPicture(checkerboard(3, 3));
+    src->releasePicture();
+    EXPECT_TRUE(src->holdsPicture());
+}
+
+// A blank card given packed is drawn as the same picture given whole would be, at every factor and
+// at its own size (where the strip is unpacked below it), and is let go of after the first drawing.
+TEST_F(PictureTest, APackedBlankDrawsAsTheWholePictureAndIsLetGoOfAfterTheFirstCard) {
+    auto packedSrc = std::make_unique<forms::PictureBox>(win().form);
+    packedSrc->hide();
+    auto other = std::make_unique<forms::PictureBox>(win().form);
+    const QByteArray packed = card::packPicture(checkerboard(200, 100));
+    ASSERT_FALSE(packed.isEmpty());
+    win().cardPicture->setPackedBlank(*packedSrc, packed);
+    EXPECT_EQ(packedSrc->size(), QSize(200, 100));
+    EXPECT_FALSE(packedSrc->holdsPicture());
+    bool first = true;
+    for (double f : {0.5, 1.0, 0.3, 1.0, 0.75}) {
+        win().cardPicture->SetImageSize(*dest, *src, f, false, true);
+        win().cardPicture->SetImageSize(*other, *packedSrc, f, false, true);
+        ASSERT_EQ(other->size(), dest->size()) << f;
+        EXPECT_TRUE(other->Image() == dest->Image()) << f;
+        if (first) EXPECT_FALSE(packedSrc->holdsPicture());
+        first = false;
+    }
+    // Made again for a later size, the blank is kept.
+    EXPECT_TRUE(packedSrc->holdsPicture());
+    EXPECT_TRUE(packedSrc->Picture() == checkerboard(200, 100));
 }
 
 }  // namespace

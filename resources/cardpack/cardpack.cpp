@@ -29,9 +29,10 @@ int main(int argc, char** argv) {
         out += (i % 32 == 31) ? ",\n" : ",";
     }
     out += "};\n}  // namespace\n"
-           "QImage builtInCardPicture() {\n"
-           "    return unpackPicture(reinterpret_cast<const char*>(kPacked), qsizetype(sizeof(kPacked)));\n"
+           "QByteArray builtInCardPacked() {\n"
+           "    return QByteArray::fromRawData(reinterpret_cast<const char*>(kPacked), qsizetype(sizeof(kPacked)));\n"
            "}\n"
+           "QImage builtInCardPicture() { return unpackPicture(builtInCardPacked()); }\n"
            "}  // namespace card\n";
     QFile f(QString::fromLocal8Bit(argv[2]));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size()) {
