@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
+#include <cstring>
 
 void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, double scale, bool plain, bool force) {
     const QString factorText = QString::number(float(scale), 'g', 7);
@@ -87,6 +88,31 @@ QImage smoothed(const QImage& picture, double f) {
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// The surface of an opaque card written in one pass: each row is the scaled card's row, cut to
+// the card's part of the box, then the back colour; the white strip last. The same pixels as
+// filling the back colour and drawing the card over it, without touching each pixel twice.
+void composeOpaque(QImage& surface, const QImage& scaled, QSize cardSize, const QRect& strip, long back) {
+    const QRgb backPixel = forms::toQColor(back).rgba();
+    const QRgb white = QColor(Qt::white).rgba();
+    const int width = surface.width(), height = surface.height();
+    const int cardWidth = std::clamp(std::min(cardSize.width(), scaled.width()), 0, width);
+    const int cardRows = std::clamp(std::min(cardSize.height(), scaled.height()), 0, height);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(surface.scanLine(y));
+        int from = 0;
+        if (y < cardRows) {
+            std::memcpy(row, scaled.constScanLine(y), std::size_t(cardWidth) * sizeof(QRgb));
+            from = cardWidth;
+        }
+        std::fill(row + from, row + width, backPixel);
+    }
+    const QRect band = strip.intersected(surface.rect());
+    for (int y = band.top(); y <= band.bottom() && !band.isEmpty(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(surface.scanLine(y));
+        std::fill(row + band.left(), row + band.right() + 1, white);
+    }
+}
+
 }  // namespace
 
 // The finished surface: the back colour, the card smoothed down to the factor in its top-left
@@ -105,12 +131,17 @@ QImage CardPicture::drawCard(DrawnCard key, QImage blank) {
         const QImage scaled = packed ? scaledPackedBlank(key.factor) : smoothed(blank, key.factor);
         blank = QImage();
         surface = QImage(key.size, QImage::Format_RGB32);
-        surface.fill(forms::toQColor(key.back));
-        QPainter p(&surface);
-        p.setClipRect(QRect(QPoint(0, 0), key.cardSize));
-        p.drawImage(0, 0, scaled);
-        p.setClipping(false);
-        p.fillRect(key.strip, forms::toQColor(forms::vbWhite));
+        if (scaled.format() == QImage::Format_RGB32) {
+            composeOpaque(surface, scaled, key.cardSize, key.strip, key.back);
+        } else {
+            // A picture with transparent parts is blended onto the back colour.
+            surface.fill(forms::toQColor(key.back));
+            QPainter p(&surface);
+            p.setClipRect(QRect(QPoint(0, 0), key.cardSize));
+            p.drawImage(0, 0, scaled);
+            p.setClipping(false);
+            p.fillRect(key.strip, forms::toQColor(forms::vbWhite));
+        }
     }
     key.image = surface;
     drawn_.insert(drawn_.begin(), key);
