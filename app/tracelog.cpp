@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <ctime>
 
 namespace {
 constexpr int kBufferLines = 100;
@@ -23,6 +24,24 @@ QString blockHeading(const QString& version) {
     QString when = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     const int column = ((int(when.size()) / 14) + 1) * 14;
     return when.leftJustified(column, QLatin1Char(' ')) + version;
+}
+
+// Seconds since local midnight, to the millisecond, as the clock reads now. The time zone is
+// looked up again at most once a second: the rebuild stamps a few hundred lines, and reading
+// the zone for each of them was most of the cost of a line.
+double localSecondsOfDay() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    static time_t zoneRead = 0;
+    if (now.tv_sec != zoneRead) {
+        ::tzset();
+        zoneRead = now.tv_sec;
+    }
+    tm local{};
+    const time_t seconds = now.tv_sec;
+    ::localtime_r(&seconds, &local);
+    const long msecs = ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 1000L + now.tv_nsec / 1000000L;
+    return double(msecs) / 1000.0;
 }
 
 // Only a regular file is written: a link, pipe or device named "Trace.txt" is left alone.
@@ -47,9 +66,7 @@ bool TraceLog::isErrorMessage(const QString& message) {
 }
 
 void TraceLog::Traceit(const QString& message) {
-    const QTime now = QTime::currentTime();
-    const double seconds = now.msecsSinceStartOfDay() / 1000.0;
-    const QString line = stamp(seconds, message);
+    const QString line = stamp(localSecondsOfDay(), message);
     if (w.flags.TraceAll) {
         writeTraceAll(line);
         return;
@@ -130,7 +147,7 @@ void TraceLog::writeTraceAll(const QString& line) {
     TraceFileOpen = false;
     if (!ok && reporting_ == 0) {
         ++reporting_;
-        buffer_.push_front(stamp(QTime::currentTime().msecsSinceStartOfDay() / 1000.0,
+        buffer_.push_front(stamp(localSecondsOfDay(),
                                  QStringLiteral("Error in Traceit: #%1, %2").arg(platform::ErrPermission).arg(QStringLiteral("Permission denied"))));
         --reporting_;
     }

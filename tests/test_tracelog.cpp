@@ -3,11 +3,16 @@
 #include "support/window_fixture.h"
 #include "support/fixtures.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QRegularExpression>
+#include <QThread>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -41,6 +46,38 @@ TEST_F(TraceTest, RingKeepsTheNewestHundredLines) {
     EXPECT_TRUE(buf.front().endsWith(QStringLiteral(" line 101")));
     EXPECT_TRUE(buf.back().endsWith(QStringLiteral(" line 2")));
     EXPECT_FALSE(home.exists(QStringLiteral("Trace.txt")));
+}
+
+// Seconds from the UTC time of day to the stamp of the newest line, folded into -12 h .. +12 h.
+double stampAheadOfUtc(const QString& line) {
+    const double utc = QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay() / 1000.0;
+    double ahead = line.left(8).toDouble() - utc;
+    while (ahead > 43200) ahead -= 86400;
+    while (ahead < -43200) ahead += 86400;
+    return ahead;
+}
+
+TEST_F(TraceTest, StampsAreTheLocalTimeOfDayInTheZoneInForce) {
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    struct Case {
+        const char* zone;
+        double hoursAhead;
+    };
+    // POSIX zone strings: the offset is west of Greenwich, so "-5" is five hours ahead.
+    for (const Case& c : {Case{"UTC0", 0}, Case{"VEK-5", 5}, Case{"VEK+3:30", -3.5}}) {
+        qputenv("TZ", c.zone);
+        // A change of zone is seen from the next second on.
+        QThread::msleep(1100);
+        win().Traceit(QStringLiteral("zone %1").arg(QLatin1String(c.zone)));
+        const QString line = win().trace->buffer().front();
+        EXPECT_NEAR(stampAheadOfUtc(line), c.hoursAhead * 3600, 0.1) << c.zone << ": " << qPrintable(line);
+    }
+    if (hadZone)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    ::tzset();
 }
 
 TEST_F(TraceTest, ErrorDumpsOneBlockOldestFirstEndingWithTheError) {
