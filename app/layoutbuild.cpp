@@ -84,7 +84,8 @@ bool LayoutBuild::openLayout(int& step) {
     w.Traceit(QStringLiteral("Initialize step 1480: about to open %1 in %2").arg(kLayoutFile, data));
 
     step = 1480;
-    in_ = platform::TextReader::openFile(kLayoutFile);
+    bytes_ = platform::readOwnFile(kLayoutFile);
+    in_ = platform::TextReader::fromBytes(bytes_);
     open_ = true;
 
     step = 1500;
@@ -309,7 +310,7 @@ void LayoutBuild::buildFields(int& step) {
                     otherDensity ? float(FileOffsets[k][s][e]) * ratio_ - float(w.layout.CharOffsets[k][s][e]) : 0.0;
 
     step = 1900;
-    reading(step, [&] { app::readFieldRecords(in_, w.version.FileVersion, file_); });
+    reading(step, [&] { readFieldRecords(); });
     buildMarks(step);
     buildTexts(step);
 
@@ -328,6 +329,20 @@ void LayoutBuild::buildFields(int& step) {
     for (int i = c.SText->UBound(); i >= 1; --i)
         if (c.SText->exists(i)) c.SText->Unload(i);
     w.pens.StandardSymbolColors.assign(1, 0);
+}
+
+void LayoutBuild::readFieldRecords() {
+    const QString before = w.version.FileVersion;
+    if (parsed_ && parsed_->bytes == bytes_ && parsed_->versionBefore == before) {
+        file_.marks = parsed_->marks;
+        file_.texts = parsed_->texts;
+        file_.TabSequence = parsed_->tabSequence;
+        w.version.FileVersion = parsed_->versionAfter;
+        return;
+    }
+    parsed_.reset();
+    app::readFieldRecords(in_, w.version.FileVersion, file_);
+    parsed_ = ParsedFields{bytes_, before, w.version.FileVersion, file_.marks, file_.texts, file_.TabSequence};
 }
 
 namespace {
@@ -505,6 +520,7 @@ void LayoutBuild::traceSpecs(int index, double h1, double h2) {
 
 void LayoutBuild::closeLayout() {
     in_ = platform::TextReader();
+    bytes_.clear();
     open_ = false;
 }
 

@@ -5,7 +5,10 @@
 #include "app/layoutfile.h"
 #include "platform/textfile.h"
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
+#include <vector>
 
 class MainWindow;
 namespace forms { class Label; }
@@ -47,8 +50,20 @@ private:
     void buildMarks(int& step);
     void buildTexts(int& step);
     void traceSpecs(int index, double h1, double h2);
+    void readFieldRecords();
     MainWindow& w;
     platform::TextReader in_;
+    QByteArray bytes_;  // the layout file as this build read it
+    // The field records of the last build and the file they were read from: every rebuild reads
+    // the file again, and parses its field records again only when its bytes have changed.
+    struct ParsedFields {
+        QByteArray bytes;
+        QString versionBefore, versionAfter;
+        std::vector<app::MarkRecord> marks;
+        std::vector<app::TextRecord> texts;
+        std::vector<int> tabSequence;
+    };
+    std::optional<ParsedFields> parsed_;
     bool open_ = false;
     app::LayoutFile file_;
     float ratio_ = 1;

@@ -7,6 +7,7 @@
 #include "app/help.h"
 #include "app/settings.h"
 #include "app/tracelog.h"
+#include "card/view.h"
 #include "design/designer.h"
 #include "forms/font.h"
 #include "support/window_fixture.h"
@@ -341,6 +342,42 @@ TEST_F(LayoutBuildTest, RecordsOutOfPlaceArePassedOver) {
     EXPECT_EQ(win().layout.TextSizeCodes[1], 2);
     EXPECT_FALSE(text(2).Visible());
     EXPECT_TRUE(text(3).Visible());
+}
+
+TEST_F(LayoutBuildTest, EveryRebuildFollowsTheLayoutFileAsItStandsThen) {
+    const QByteArray first = fixture(QStringLiteral("small-15.ini"));
+    startWith(first, 15);
+    ASSERT_FALSE(ended);
+    MainWindow& m = win();
+    // Other positions and another Tab order, the file as long as before.
+    QByteArray second = first;
+    second.replace("1,100,100,20,28,1,1,252,0", "1,140,100,20,28,1,1,252,0");
+    second.replace("4,400,340,150,20,3,1,0", "4,460,340,150,20,3,1,0");
+    second.replace("\r\n2,4\r\n", "\r\n2,1\r\n");
+    ASSERT_EQ(second.size(), first.size());
+    ASSERT_NE(second, first);
+    struct Step {
+        const QByteArray* file;
+        bool zoomIn;
+        double markLeft, textLeft;
+        int tabFrom2;
+    };
+    const Step steps[] = {{&first, true, 100, 400, 4},
+                          {&first, false, 100, 400, 4},
+                          {&second, true, 140, 460, 1},
+                          {&second, false, 140, 460, 1},
+                          {&first, true, 100, 400, 4}};
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(++n);
+        home.write(QStringLiteral("Definitions.Ini"), *s.file);
+        s.zoomIn ? m.view->MZoomIn_Click() : m.view->MZoomOut_Click();
+        ASSERT_FALSE(ended);
+        EXPECT_NEAR(mark(1).Left(), at(s.markLeft, m.scale.MarkScale), 1e-2);
+        EXPECT_NEAR(text(4).Left(), at(s.textLeft, m.scale.TextScale), 1e-2);
+        ASSERT_GT(m.layout.TabSequence.size(), 2u);
+        EXPECT_EQ(m.layout.TabSequence[2], s.tabFrom2);
+    }
 }
 
 TEST_F(LayoutBuildTest, GlyphMetricsAreWholePixelsOfTheInk) {
