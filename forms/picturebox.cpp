@@ -3,6 +3,7 @@
 #include "forms/controlarray.h"
 #include "forms/keys.h"
 #include "forms/label.h"
+#include "forms/labeltext.h"
 #include "forms/geometry.h"
 #include "platform/input.h"
 
@@ -259,7 +260,8 @@ void PictureBox::drawLabels(QPainter& p) const {
         int flags = Qt::AlignTop;
         flags |= l->Alignment() == 2 ? Qt::AlignHCenter : l->Alignment() == 1 ? Qt::AlignRight : Qt::AlignLeft;
         if (l->WordWrap()) flags |= Qt::TextWordWrap;
-        p.drawText(r, flags, text);
+        if (!l->laidOut_) l->laidOut_ = std::make_unique<LaidOutText>();
+        l->laidOut_->draw(p, r, flags, text);
         p.restore();
     }
 }

@@ -1,0 +1,145 @@
+// A label's kept text layout draws the same pixels as the painter's own drawText, for every
+// alignment, wrapped or not, and after its text, font or box changes.
+#include "forms/labeltext.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Drawing {
+    QString text;
+    QString family;
+    int pixels;
+    bool bold, italic;
+    int flags;
+    QRect box;
+};
+
+QFont fontOf(const Drawing& d) {
+    QFont f(d.family);
+    f.setPixelSize(d.pixels);
+    f.setBold(d.bold);
+    f.setItalic(d.italic);
+    return f;
+}
+
+// The box clipped as the picture box clips each label, on a white page in a colour of its own.
+QImage drawn(const Drawing& d, forms::LaidOutText* kept) {
+    QImage page(260, 120, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    p.setClipRect(d.box);
+    p.setFont(fontOf(d));
+    p.setPen(QColor(200, 0, 0));
+    if (kept)
+        kept->draw(p, d.box, d.flags, d.text);
+    else
+        p.drawText(d.box, d.flags, d.text);
+    return page;
+}
+
+int inked(const QImage& page) {
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) n += page.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+    return n;
+}
+
+constexpr int Left = Qt::AlignTop | Qt::AlignLeft;
+constexpr int Right = Qt::AlignTop | Qt::AlignRight;
+constexpr int Centre = Qt::AlignTop | Qt::AlignHCenter;
+constexpr int Wrapped = Qt::TextWordWrap;
+
+// In this order through one kept layout: each row changes something against the row before it.
+const Drawing kDrawings[] = {
+    {QStringLiteral("Opening 1NT 15-17"), QStringLiteral("Arial"), 13, false, false, Centre, QRect(10, 10, 200, 18)},
+    {QStringLiteral("Opening 1NT 15-17"), QStringLiteral("Arial"), 13, false, false, Centre, QRect(10, 10, 200, 18)},
+    {QStringLiteral("Opening 1NT 15-17"), QStringLiteral("Arial"), 13, false, false, Left, QRect(10, 10, 200, 18)},
+    {QStringLiteral("Opening 1NT 15-17"), QStringLiteral("Arial"), 13, false, false, Right, QRect(10, 10, 200, 18)},
+    {QStringLiteral("Opening 1NT 15-17"), QStringLiteral("Arial"), 13, false, false, Right, QRect(23, 31, 151, 18)},
+    {QStringLiteral("Weak twos & Ogust"), QStringLiteral("Arial"), 13, false, false, Right, QRect(23, 31, 151, 18)},
+    {QStringLiteral("Weak twos & Ogust"), QStringLiteral("Arial"), 17, true, false, Centre, QRect(5, 5, 120, 22)},
+    {QStringLiteral("Weak twos & Ogust"), QStringLiteral("Arial Narrow"), 17, false, true, Centre, QRect(5, 5, 120, 22)},
+    {QStringLiteral("text wider than its box is cut at the box"), QStringLiteral("Arial"), 15, false, false, Centre,
+     QRect(30, 40, 90, 20)},
+    {QStringLiteral("  blanks at both ends  "), QStringLiteral("Times New Roman"), 14, false, false, Right,
+     QRect(30, 40, 200, 20)},
+    {QStringLiteral("  blanks at both ends  "), QStringLiteral("Times New Roman"), 14, false, false, Centre,
+     QRect(30, 40, 200, 20)},
+    {QString(QChar(0x2665)) + QStringLiteral(" 5+ ") + QChar(0x2660), QStringLiteral("DejaVu Sans"), 16, false, false,
+     Centre, QRect(0, 0, 60, 20)},
+    {QStringLiteral("Design captions break at their blanks into lines"), QStringLiteral("Arial"), 12, false, false,
+     Left | Wrapped, QRect(10, 10, 80, 100)},
+    {QStringLiteral("Design captions break at their blanks into lines"), QStringLiteral("Arial"), 12, false, false,
+     Centre | Wrapped, QRect(10, 10, 80, 100)},
+    {QStringLiteral("Design captions break at their blanks into lines"), QStringLiteral("Arial"), 12, false, false,
+     Right | Wrapped, QRect(10, 10, 80, 30)},
+    {QStringLiteral("Design captions break at their blanks into lines"), QStringLiteral("Arial"), 12, false, false,
+     Centre | Wrapped, QRect(10, 10, 120, 100)},
+    {QStringLiteral("Design captions break at their blanks into lines"), QStringLiteral("Arial"), 12, false, false,
+     Centre | Wrapped, QRect(10, 10, 60, 100)},
+    // Handed to drawText itself: text from right to left, a tab, a line end.
+    {QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 2"), QStringLiteral("DejaVu Sans"), 14, false, false, Right,
+     QRect(10, 10, 150, 20)},
+    {QStringLiteral("a\tb"), QStringLiteral("Arial"), 14, false, false, Centre, QRect(10, 10, 150, 20)},
+    {QStringLiteral("two\nlines"), QStringLiteral("Arial"), 14, false, false, Centre, QRect(10, 10, 150, 40)},
+    {QStringLiteral("Back to one line"), QStringLiteral("Arial"), 14, false, false, Centre, QRect(10, 10, 150, 40)},
+};
+
+TEST(LaidOutText, DrawsWhatDrawTextDrawsThroughEveryChange) {
+    forms::LaidOutText kept;
+    int row = 0;
+    for (const Drawing& d : kDrawings) {
+        SCOPED_TRACE(testing::Message() << "row " << row++ << ": " << qPrintable(d.text));
+        const QImage expected = drawn(d, nullptr);
+        ASSERT_GT(inked(expected), 20);
+        EXPECT_EQ(drawn(d, &kept), expected);
+        // Drawn again from what was kept.
+        EXPECT_EQ(drawn(d, &kept), expected);
+    }
+}
+
+TEST(LaidOutText, BackAndForthBetweenSizesAsZoomingDoes) {
+    forms::LaidOutText kept;
+    const int order[] = {6, 7, 6, 7, 0, 6, 8, 9, 0, 7, 6, 12, 13, 12};
+    for (int row : order) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(drawn(kDrawings[row], &kept), drawn(kDrawings[row], nullptr));
+    }
+}
+
+TEST(LaidOutText, SameLayoutAtAnotherPlaceOrInAnotherColour) {
+    forms::LaidOutText kept;
+    Drawing d = kDrawings[0];
+    (void)drawn(d, &kept);
+    d.box.translate(37, 21);
+    EXPECT_EQ(drawn(d, &kept), drawn(d, nullptr));
+    QImage page(260, 120, QImage::Format_RGB32), expected(260, 120, QImage::Format_RGB32);
+    for (QImage* img : {&page, &expected}) {
+        img->fill(Qt::white);
+        QPainter p(img);
+        p.setFont(fontOf(d));
+        p.setPen(Qt::blue);
+        if (img == &page)
+            kept.draw(p, d.box, d.flags, d.text);
+        else
+            p.drawText(d.box, d.flags, d.text);
+    }
+    EXPECT_EQ(page, expected);
+}
+
+TEST(LaidOutText, WhatIsKeptAndWhatIsHandedOn) {
+    QFont plain(QStringLiteral("Arial"));
+    EXPECT_TRUE(forms::LaidOutText::keepable(QStringLiteral("1NT 15-17 & more"), plain));
+    EXPECT_FALSE(forms::LaidOutText::keepable(QStringLiteral("a\tb"), plain));
+    EXPECT_FALSE(forms::LaidOutText::keepable(QStringLiteral("a\rb"), plain));
+    EXPECT_FALSE(forms::LaidOutText::keepable(QString::fromUtf8("\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a"), plain));
+    QFont underlined = plain;
+    underlined.setUnderline(true);
+    EXPECT_FALSE(forms::LaidOutText::keepable(QStringLiteral("1NT"), underlined));
+}
+
+}  // namespace
