@@ -18,8 +18,6 @@
 #include "platform/input.h"
 #include "platform/prompts.h"
 
-#include <QFontMetrics>
-#include <QFontMetricsF>
 
 
 namespace {
@@ -179,14 +177,14 @@ void TextFields::SetSym(int index) {
             // Measured on the font and glyph that are drawn.
             const QString glyph = forms::mapGlyphs(s.font().Name, s.Caption());
             forms::Font probe = s.font();
-            auto font = [&](double size) {
+            auto font = [&](double size) -> const forms::Font& {
                 probe.Size = forms::realizedSize(size, tpp);
-                return forms::toQFont(probe, tpp);
+                return probe;
             };
             const card::SymbolFit fit = card::fitSymbol(
-                c.Testtext->font().Size, QFontMetrics(forms::toQFont(f.font(), tpp)).ascent(),
-                [&](double size) { return QFontMetrics(font(size)).ascent(); },
-                [&](double size) { return QFontMetricsF(font(size)).tightBoundingRect(glyph).height(); });
+                c.Testtext->font().Size, forms::wholeAscentPx(f.font(), tpp),
+                [&](double size) { return forms::wholeAscentPx(font(size), tpp); },
+                [&](double size) { return forms::inkHeightPx(font(size), tpp, glyph); });
             s.setFontSize(fit.size);
             const double top = f.Top() - double(fit.raisePixels) * tpp;
             s.Move(f.Left() + p.left, top, p.width, f.Top() + f.Height() - top + card::SymbolBelowPixels * tpp);

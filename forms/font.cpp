@@ -3,6 +3,7 @@
 #include "forms/twips.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
 #include <unordered_map>
@@ -138,6 +139,8 @@ struct Measures {
     QFont font;
     QFontMetricsF metrics;
     QHash<QString, qreal> advances;
+    QHash<QString, qreal> inkHeights;
+    int wholeAscent = -1;
 };
 
 Measures& measuresOf(const Font& f, int tpp) {
@@ -161,6 +164,22 @@ double textAdvancePx(const Font& f, int tpp, const QString& text) {
     const qreal advance = m.metrics.horizontalAdvance(text);
     m.advances.insert(text, advance);
     return advance;
+}
+
+double inkHeightPx(const Font& f, int tpp, const QString& text) {
+    Measures& m = measuresOf(f, tpp);
+    auto it = m.inkHeights.constFind(text);
+    if (it != m.inkHeights.constEnd()) return *it;
+    if (m.inkHeights.size() > 1024) m.inkHeights.clear();
+    const qreal height = m.metrics.tightBoundingRect(text).height();
+    m.inkHeights.insert(text, height);
+    return height;
+}
+
+int wholeAscentPx(const Font& f, int tpp) {
+    Measures& m = measuresOf(f, tpp);
+    if (m.wholeAscent < 0) m.wholeAscent = QFontMetrics(m.font).ascent();
+    return m.wholeAscent;
 }
 
 const QFont& drawingFont(const Font& f, int tpp) { return measuresOf(f, tpp).font; }

@@ -39,5 +39,9 @@ double textAdvancePx(const Font& f, int twipsPerPixel, const QString& text);
 const QFont& drawingFont(const Font& f, int twipsPerPixel);
 double lineHeightPx(const Font& f, int twipsPerPixel);
 double ascentPx(const Font& f, int twipsPerPixel);
+// The ascent in whole pixels, as QFontMetrics gives it.
+int wholeAscentPx(const Font& f, int twipsPerPixel);
+// The height of the ink of a text (its tight bounding rectangle).
+double inkHeightPx(const Font& f, int twipsPerPixel, const QString& text);
 
 }  // namespace forms
