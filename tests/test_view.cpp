@@ -6,6 +6,8 @@
 #include "app/frame.h"
 
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <cmath>
 
@@ -380,6 +382,41 @@ TEST_F(ViewTest, ASavedFitToHeightIsInForceAfterARestart) {
     const int cardWidth = w.ui->PBase->Picture().width();
     EXPECT_EQ(w.ui->P1->width(), std::max(1, int(cardWidth * drawn + 0.5)));
     EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("2"));
+}
+
+// The menu bar and its menus keep the desktop's menu font whatever the card's size and text size.
+TEST_F(ViewTest, TheMenusKeepTheDesktopsMenuFontAtEveryZoomLevelAndTextSize) {
+    startView();
+    MainWindow& m = win();
+    m.show();
+    pump();
+    const QFont barFont = QApplication::font("QMenuBar");
+    const QFont menuFont = QApplication::font("QMenu");
+    const int barHeight = m.menuBar()->height();
+    const QRect optionsAt = m.menuBar()->actionGeometry(m.menu(QStringLiteral("MOptions")).action());
+    ASSERT_GT(barHeight, 0);
+    auto expectDesktopFonts = [&](const std::string& where) {
+        EXPECT_EQ(m.menuBar()->font(), barFont) << where;
+        EXPECT_EQ(m.menuBar()->height(), barHeight) << where;
+        EXPECT_EQ(m.menuBar()->actionGeometry(m.menu(QStringLiteral("MOptions")).action()), optionsAt) << where;
+        for (const forms::MenuItem* item : m.menu.all())
+            if (item->menu()) EXPECT_EQ(item->menu()->font(), menuFont) << where << " " << item->key().toStdString();
+    };
+    expectDesktopFonts("at the start");
+    for (int level = 1; level <= 11; ++level) {
+        m.zoom.ZoomIndex = level;
+        m.view->RebuildScreenImage();
+        pump();
+        expectDesktopFonts("zoom level " + std::to_string(level));
+    }
+    for (const char* size : {"mBigTextFont", "mSmallerTextFont", "mLargerTextFont", "mNormalTextFont", "mBold"}) {
+        click(size);
+        pump();
+        expectDesktopFonts(size);
+    }
+    click("MFitScreenHeight");
+    pump();
+    expectDesktopFonts("fit to screen height");
 }
 
 // Every road through the rebuild keeps the card.
