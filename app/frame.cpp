@@ -67,6 +67,11 @@ QString Frame::GetSpecialFolder(int folderId) {
 }
 
 void Frame::Form_Load() {
+    struct Loading {
+        bool& flag;
+        explicit Loading(bool& f) : flag(f) { flag = true; }
+        ~Loading() { flag = false; }
+    } loading(loading_);
     // Steps 1 to 7 run with errors ignored: a failing step is skipped.
     auto ignoring = [](auto&& f) {
         try {

@@ -22,6 +22,8 @@ public:
     static QString commandLineCardName(const QString& commandLine);
 
     int startupStep() const { return startupStep_; }
+    // True while Form_Load runs.
+    bool loading() const { return loading_; }
     int initStep() const { return initStep_; }
 
     // The message that ends a start-up failing at a step: the program-error text, or the missing
@@ -43,4 +45,5 @@ private:
     int startupStep_ = 0;
     int initStep_ = 0;
     bool firstRun_ = false;
+    bool loading_ = false;
 };

@@ -91,6 +91,12 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->accept();
 }
 
+bool MainWindow::event(QEvent* e) {
+    // A new window surface: the desktop's frame is reported through it.
+    if (e->type() == QEvent::WinIdChange) screenSetup->watchFrame();
+    return QMainWindow::event(e);
+}
+
 void MainWindow::buildMenus() {
     using forms::MenuItem;
     auto& m = menu;

@@ -1,5 +1,6 @@
 #include "app/screensetup.h"
 
+#include "app/frame.h"
 #include "app/mainwindow.h"
 #include "card/cardpicture.h"
 #include "card/view.h"
@@ -7,10 +8,66 @@
 #include "forms/twips.h"
 #include "platform/prompts.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+
+namespace {
+
+// Watches the window's surface: it is shown (exposed) once the desktop has framed it.
+class FrameWatch : public QObject {
+public:
+    FrameWatch(QObject* parent, std::function<void()> changed) : QObject(parent), changed_(std::move(changed)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Expose || e->type() == QEvent::Move || e->type() == QEvent::Resize) changed_();
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
+}  // namespace
+
+QMargins ScreenSetup::knownFrame(const QMargins& measured) {
+    const QMargins& m = measured;
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0) return QMargins();
+    return m;
+}
+
+QMargins ScreenSetup::frame(const QWidget& w) {
+    // Asked of the window system each time: the widget's own copy is brought up to date only
+    // when the window moves, and a desktop may frame the window where it already stands.
+    QMargins m;
+    if (const QWindow* win = w.windowHandle()) {
+        m = win->frameMargins();
+    } else {
+        const QRect outer = w.frameGeometry();
+        const QRect inner = w.geometry();
+        m = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                     outer.bottom() - inner.bottom());
+    }
+    return knownFrame(m);
+}
+
+QRect ScreenSetup::clientInside(const QRect& available, const QMargins& frame, const QRect& outer) {
+    QRect r = outer;
+    r.setWidth(std::min(r.width(), available.width()));
+    r.setHeight(std::min(r.height(), available.height()));
+    if (r.right() > available.right()) r.moveRight(available.right());
+    if (r.bottom() > available.bottom()) r.moveBottom(available.bottom());
+    if (r.left() < available.left()) r.moveLeft(available.left());
+    if (r.top() < available.top()) r.moveTop(available.top());
+    QRect client = r.marginsRemoved(frame);
+    client.setWidth(std::max(1, client.width()));
+    client.setHeight(std::max(1, client.height()));
+    return client;
+}
 
 bool ScreenSetup::tooTall(double lineHeight, double cardHeight) {
     // Compared in single precision, as the sizes are kept.
@@ -64,13 +121,19 @@ void ScreenSetup::placeWindow(int& step) {
     double taskL = 0, taskT = 0, taskW = 0, taskH = 0;
     w.view->GetTaskBarSize(taskL, taskT, taskW, taskH);
     double screenW = 0, screenH = 0;
+    QRect available;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         screenW = double(screen->geometry().width()) * tpp;
         screenH = double(screen->geometry().height()) * tpp;
+        available = screen->availableGeometry();
     }
-    // The client area is the window's surface; lay the window out first so that it has its size.
+    // The client area is the window's surface; make the window (where the window system reports
+    // its frame from then on) and lay it out first, so that it has its size.
+    (void)w.winId();
     if (QLayout* l = w.QMainWindow::layout()) l->activate();
-    const QRect outer = w.frameGeometry();
+    watchFrame();
+    const QMargins frame = ScreenSetup::frame(w);
+    const QRect outer = w.geometry().marginsAdded(frame);
     const double frameH = double(outer.height() - w.form->height()) * tpp;
     const double frameW = std::nearbyint(double(outer.width() - w.form->width()) * tpp);
     c.P1->Move(0, 0);
@@ -81,14 +144,50 @@ void ScreenSetup::placeWindow(int& step) {
 
     step = 800;
     // Outer size and position; the window system's decorations lie outside the widget's own geometry.
-    const int decoW = outer.width() - w.width();
-    const int decoH = outer.height() - w.height();
     int leftPx = forms::toPx(p.left, tpp);
     int topPx = outer.top();
     if (p.moveToLeftEdge) leftPx = 0;
     if (p.belowTopTaskbar) topPx = forms::toPx(p.top, tpp);
-    w.move(leftPx, topPx);
-    w.resize(std::max(1, forms::toPx(p.availableWidth, tpp) - decoW), std::max(1, forms::toPx(p.availableHeight, tpp) - decoH));
+    const QRect wanted(leftPx, topPx, forms::toPx(p.availableWidth, tpp), forms::toPx(p.availableHeight, tpp));
+    // A window the desktop left partly off the screen (its title bar above the top) comes back.
+    const QRect client = available.isEmpty() ? wanted.marginsRemoved(frame) : clientInside(available, frame, wanted);
+    placedFrame_ = frame;
+    w.setGeometry(client);
+}
+
+void ScreenSetup::watchFrame() {
+    QWindow* win = w.windowHandle();
+    if (!win || win == watched_) return;
+    win->installEventFilter(new FrameWatch(win, [this] { windowMoved(); }));
+    watched_ = win;
+}
+
+bool ScreenSetup::framedSincePlaced() const {
+    // Only the first frame counts: later changes are the user's (a maximised window loses its edges).
+    return w.isVisible() && placedFrame_.isNull() && !frame(w).isNull() &&
+           !(w.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+void ScreenSetup::windowMoved() {
+    if (placeScheduled_ || !framedSincePlaced()) return;
+    placeScheduled_ = true;
+    QTimer::singleShot(0, &w, [this] { placeForFrame(); });
+}
+
+void ScreenSetup::placeForFrame() {
+    placeScheduled_ = false;
+    if (!framedSincePlaced()) return;
+    // Not in the middle of a start, a rebuild, a print or a dialog: try again a moment later.
+    if (w.flags.Initializing || w.flags.Resizing || w.flags.Printing || w.frame->loading() ||
+        QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        placeScheduled_ = true;
+        QTimer::singleShot(50, &w, [this] { placeForFrame(); });
+        return;
+    }
+    // A new fit factor rebuilds the view, which places the window with the frame it has now.
+    if (w.view->refitToFrame()) return;
+    int step = 0;
+    placeWindow(step);
 }
 
 void ScreenSetup::fontSizes(int& step) {

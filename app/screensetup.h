@@ -1,6 +1,12 @@
 #pragma once
 // Scale, pens, window placement and font sizes (the layout build's steps 600 to 1250).
+#include <QMargins>
+#include <QPointer>
+#include <QRect>
+#include <QWindow>
+
 class MainWindow;
+class QWidget;
 
 class ScreenSetup {
 public:
@@ -24,8 +30,32 @@ public:
                                double taskT, double taskW, double taskH, double frameWidth, double frameHeight,
                                double cardWidth, double cardHeight);
 
+    // The client rectangle of a window wanted at outer (frame included): the outer rectangle is
+    // cut to the available area's size and moved into it, so that the frame, title bar and all,
+    // stays inside the area; frame is what the desktop draws around the client.
+    static QRect clientInside(const QRect& available, const QMargins& frame, const QRect& outer);
+    // The frame the desktop draws around the window, as the window system reports it now (none
+    // before a desktop has framed the window).
+    static QMargins frame(const QWidget& w);
+    // A frame as measured: while the desktop is still framing the window, the frame may measure
+    // smaller than the window (negative edges), and then no frame is known yet.
+    static QMargins knownFrame(const QMargins& measured);
+
+    // The window has moved or been shown. A desktop reports the frame it draws only after the
+    // window is first shown: once a window placed without a frame has one, it is placed again
+    // with it (a fit factor, which allows for the frame, is worked out again first), as soon as
+    // nothing else is being built.
+    void windowMoved();
+    // Watches the window's surface (made anew when the window's kind changes) for those moves.
+    void watchFrame();
+
 private:
     void placeWindow(int& step);
+    void placeForFrame();
+    bool framedSincePlaced() const;
     void fontSizes(int& step);
     MainWindow& w;
+    QMargins placedFrame_;  // the frame the window was last placed with
+    QPointer<QWindow> watched_;  // the window surface whose moves are watched
+    bool placeScheduled_ = false;
 };

@@ -4,6 +4,7 @@
 #include "app/help.h"
 #include "app/layoutbuild.h"
 #include "app/mainwindow.h"
+#include "app/screensetup.h"
 #include "app/settings.h"
 #include "app/tracetext.h"
 #include "card/cardpicture.h"
@@ -304,26 +305,10 @@ void CardView::fitClick(bool toWidth) {
         }
         double& fit = w.zoom.ZoomFactors[0];
         if (item.Checked()) {
-            double l, t, wd, ht;
-            GetTaskBarSize(l, t, wd, ht);
-            const QRect bar{int(l), int(t), int(wd), int(ht)};
-            const int tpp = w.scale.TwipsPerPixel;
-            // The settings reader asks for the factor before the window is shown: make its
-            // window (the frame the desktop draws around it is known from then on) and lay it
-            // out, so that its surface has its real size and the difference is only the frame.
-            (void)w.winId();
-            if (QLayout* l = w.QMainWindow::layout()) l->activate();
-            if (toWidth) {
-                const double frame = double(w.frameGeometry().width() - w.form->width()) * tpp;
-                const double factor = fitWidthFactor(screenTwips().width(), bar, frame, tpp, w.ui->PBase->Width());
-                // Only a new factor needs a new view.
-                if (factor != fit) {
-                    fit = factor;
-                    if (!w.flags.Initializing) RebuildScreenImage();
-                }
-            } else {
-                const double frame = double(w.frameGeometry().height() - w.form->height()) * tpp;
-                fit = fitHeightFactor(screenTwips().height(), bar, frame, tpp, w.ui->PBase->Height());
+            const double factor = fitFactor(toWidth);
+            // Only a new width factor needs a new view.
+            if (!toWidth || factor != fit) {
+                fit = factor;
                 if (!w.flags.Initializing) RebuildScreenImage();
             }
         } else {
@@ -334,6 +319,44 @@ void CardView::fitClick(bool toWidth) {
         w.flags.Resizing = false;
         w.files->MakeTimeStamp();
     });
+}
+
+double CardView::fitFactor(bool toWidth) {
+    double l, t, wd, ht;
+    GetTaskBarSize(l, t, wd, ht);
+    const QRect bar{int(l), int(t), int(wd), int(ht)};
+    const int tpp = w.scale.TwipsPerPixel;
+    // The settings reader asks for the factor before the window is shown: make its window (the
+    // window system reports the frame from then on, a desktop's frame once the window is first
+    // shown) and lay it out, so that its surface has its real size and the difference is the frame.
+    (void)w.winId();
+    if (QLayout* l = w.QMainWindow::layout()) l->activate();
+    const QRect outer = w.geometry().marginsAdded(ScreenSetup::frame(w));
+    if (toWidth) {
+        const double frame = double(outer.width() - w.form->width()) * tpp;
+        return fitWidthFactor(screenTwips().width(), bar, frame, tpp, w.ui->PBase->Width());
+    }
+    const double frame = double(outer.height() - w.form->height()) * tpp;
+    return fitHeightFactor(screenTwips().height(), bar, frame, tpp, w.ui->PBase->Height());
+}
+
+bool CardView::refitToFrame() {
+    const bool toWidth = w.menu(QStringLiteral("MFitScreenWidth")).Checked();
+    if (!toWidth && !w.menu(QStringLiteral("MFitScreenHeight")).Checked()) return false;
+    bool rebuilt = false;
+    trapped(w, QStringLiteral("refitToFrame"), [&] {
+        const double factor = fitFactor(toWidth);
+        if (factor == w.zoom.ZoomFactors[0]) return;
+        w.flags.Resizing = true;
+        PositionSave();
+        w.zoom.ZoomFactors[0] = factor;
+        RebuildScreenImage();
+        PositionRestore();
+        w.flags.Resizing = false;
+        rebuilt = true;
+    });
+    w.flags.Resizing = false;
+    return rebuilt;
 }
 
 void CardView::PositionSave() {

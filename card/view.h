@@ -35,6 +35,9 @@ public:
     void PositionSave();
     void PositionRestore() {}
     double GetTaskBarSize(double& left, double& top, double& width, double& height);
+    // With a fit mode in force, works the fit factor out again for the window's frame as it is
+    // now; a new factor rebuilds the view. True when it did.
+    bool refitToFrame();
 
     // Routes every key of the main window through Form_KeyDown before the focused control sees it.
     void installKeyPreview();
@@ -75,6 +78,9 @@ private:
     void fontSizeClick(TextSize size);
     void restyleFields(const std::function<void(forms::Label&)>& style);
     void fitClick(bool toWidth);
+    // The factor that fits the card to the screen's width or height less the taskbar and the
+    // window's frame.
+    double fitFactor(bool toWidth);
     void zoomStep(int direction);
     void carryCardAcross();
     void moveCard(double left, double top);

@@ -199,6 +199,76 @@ TEST_F(ScreenSetupTest, WindowTakesTheScreenOrTheCardAndStaysPutWhilePrinting) {
     EXPECT_LE(m.frameGeometry().height(), screen.height());
 }
 
+// Where the window goes so that it and its frame stay inside the available area. A frame of 1 pixel
+// at the sides, a title bar of 20 and a bottom edge of 5; the client is the outer rectangle less
+// the frame, worked out by hand.
+struct InsideCase {
+    const char* name;
+    QRect available;
+    QMargins frame;  // left, top, right, bottom
+    QRect outer;     // wanted, frame included
+    QRect client;    // expected
+};
+VEK_ROW_NAMES(InsideCase, return caseName(row.name);)
+
+class ClientInside : public ::testing::TestWithParam<InsideCase> {};
+
+TEST_P(ClientInside, KeepsTheWindowAndItsFrameInsideTheAvailableArea) {
+    const InsideCase& c = GetParam();
+    const QRect client = ScreenSetup::clientInside(c.available, c.frame, c.outer);
+    EXPECT_EQ(client, c.client) << client.x() << "," << client.y() << " " << client.width() << "x" << client.height();
+}
+
+const QMargins kFrame(1, 20, 1, 5);
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClientInside,
+    ::testing::Values(
+        InsideCase{"already inside", QRect(0, 0, 1280, 800), kFrame, QRect(100, 50, 800, 600), QRect(101, 70, 798, 575)},
+        InsideCase{"taller than the screen", QRect(0, 0, 1280, 800), kFrame, QRect(0, 0, 1280, 845),
+                   QRect(1, 20, 1278, 775)},
+        InsideCase{"title bar above the top", QRect(0, 0, 1280, 800), kFrame, QRect(0, -20, 1282, 825),
+                   QRect(1, 20, 1278, 775)},
+        InsideCase{"past the right edge", QRect(0, 0, 1280, 800), kFrame, QRect(600, 0, 800, 600),
+                   QRect(481, 20, 798, 575)},
+        InsideCase{"past the bottom", QRect(0, 0, 1280, 800), kFrame, QRect(100, 500, 800, 600),
+                   QRect(101, 220, 798, 575)},
+        InsideCase{"below a top panel", QRect(0, 30, 1280, 770), kFrame, QRect(0, 0, 1000, 800),
+                   QRect(1, 50, 998, 745)},
+        InsideCase{"above a bottom panel", QRect(0, 0, 1280, 760), kFrame, QRect(140, 0, 1000, 800),
+                   QRect(141, 20, 998, 735)},
+        InsideCase{"right of a side panel", QRect(60, 0, 1220, 800), kFrame, QRect(0, 0, 1282, 800),
+                   QRect(61, 20, 1218, 775)},
+        InsideCase{"no frame", QRect(0, 0, 1280, 800), QMargins(), QRect(10, 10, 300, 200), QRect(10, 10, 300, 200)},
+        InsideCase{"second screen", QRect(1280, 0, 1600, 1200), kFrame, QRect(1200, -10, 800, 600),
+                   QRect(1281, 20, 798, 575)}),
+    RowName());
+
+// Half-way through framing, the frame measured from the desktop's windows can be smaller than the
+// window itself (seen: 0, 0, -1017, -799 for a 1018 x 800 window): no frame is known then.
+TEST(KnownFrame, AFrameWithANegativeEdgeIsNoFrameYet) {
+    EXPECT_EQ(ScreenSetup::knownFrame(QMargins(1, 20, 1, 5)), QMargins(1, 20, 1, 5));
+    EXPECT_EQ(ScreenSetup::knownFrame(QMargins(0, 0, 0, 0)), QMargins());
+    EXPECT_EQ(ScreenSetup::knownFrame(QMargins(0, 0, -1017, -799)), QMargins());
+    EXPECT_EQ(ScreenSetup::knownFrame(QMargins(4, -2, 4, 4)), QMargins());
+}
+
+// A window the desktop left with its title bar above the screen's top comes back at the next set-up.
+TEST_F(ScreenSetupTest, AWindowPartlyAboveTheScreenComesBackWithItsFrame) {
+    startAt(15, "Zoom=11\r\n");  // a card larger than the screen
+    ASSERT_FALSE(ended);
+    MainWindow& m = win();
+    m.show();
+    const QRect available = m.screen()->availableGeometry();
+    const QRect client = m.geometry();
+    m.setGeometry(client.x(), available.top() - 40, client.width(), client.height());
+    ASSERT_LT(m.frameGeometry().top(), available.top());
+    runSetup();
+    const QRect outer = m.frameGeometry();
+    EXPECT_TRUE(available.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+    EXPECT_EQ(outer.top(), available.top());
+    EXPECT_EQ(outer.height(), available.height());
+}
+
 TEST_F(ScreenSetupTest, NarrowFontProbeFallsBackOnTheMeasuringBoxOnly) {
     startAt(15);
     ASSERT_FALSE(ended);

@@ -384,6 +384,63 @@ TEST_F(ViewTest, ASavedFitToHeightIsInForceAfterARestart) {
     EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("2"));
 }
 
+// A desktop reports the frame it draws around the window only once it has framed it, after the
+// window is first shown: the window started without a frame here and is framed after the start.
+// The fit factor then allows for the frame, and the window with its frame lies on the screen.
+struct LateFrameCase {
+    const char* name;
+    const char* setting;
+    bool toWidth;
+};
+VEK_ROW_NAMES(LateFrameCase, return caseName(row.name);)
+
+class LateFrame : public ViewTest, public ::testing::WithParamInterface<LateFrameCase> {};
+
+TEST_P(LateFrame, IsAllowedForByTheFitAndKeptOnTheScreen) {
+    const LateFrameCase& c = GetParam();
+    writeViewFiles(QByteArray(c.setting) + "\r\n");
+    platform::setFakePointer(true);
+    w = std::make_unique<MainWindow>(QString());
+    w->setWindowFlag(Qt::FramelessWindowHint);
+    w->frame->Form_Load();
+    ASSERT_FALSE(w->Ended);
+    pump();
+    MainWindow& m = win();
+    const int unframed = c.toWidth ? m.frameGeometry().width() - m.form->width()
+                                   : m.frameGeometry().height() - m.form->height();
+    // The desktop frames the window: its surface is made anew with a frame.
+    w->setWindowFlag(Qt::FramelessWindowHint, false);
+    if (w->windowHandle()) w->windowHandle()->destroy();
+    w->show();
+    pump(200);
+    const int frame = c.toWidth ? m.frameGeometry().width() - m.form->width()
+                                : m.frameGeometry().height() - m.form->height();
+    ASSERT_GT(frame, unframed) << "the window has its frame now";
+    const QScreen* s = m.screen();
+    ASSERT_NE(s, nullptr);
+    const QRect bar = CardView::taskBarRect(s->geometry(), s->availableGeometry());
+    const int card = c.toWidth ? m.ui->PBase->Picture().width() : m.ui->PBase->Picture().height();
+    double expected = 0;
+    if (c.toWidth) {
+        const int side = bar.top() <= 0 && bar.width() <= bar.height() ? bar.width() : 0;
+        expected = double(s->geometry().width() - side - frame) / card;
+    } else {
+        const int below = bar.top() > 0 ? bar.height() : 0;
+        expected = double(s->geometry().height() - below - frame - 8) / card;
+    }
+    EXPECT_NEAR(m.zoom.ZoomFactors[0], expected, 1e-9) << "frame " << frame << ", before " << unframed;
+    EXPECT_TRUE(s->availableGeometry().contains(m.frameGeometry())) << "window with its frame " << m.frameGeometry().x()
+                                                                  << "," << m.frameGeometry().y() << " "
+                                                                  << m.frameGeometry().width() << "x"
+                                                                  << m.frameGeometry().height();
+    EXPECT_FALSE(m.flags.Resizing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LateFrame,
+                         ::testing::Values(LateFrameCase{"fit_to_height", "Fit=2", false},
+                                           LateFrameCase{"fit_to_width", "Fit=1", true}),
+                         RowName());
+
 // The menu bar and its menus keep the desktop's menu font whatever the card's size and text size.
 TEST_F(ViewTest, TheMenusKeepTheDesktopsMenuFontAtEveryZoomLevelAndTextSize) {
     startView();

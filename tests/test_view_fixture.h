@@ -30,17 +30,22 @@ protected:
     // Starts the window with a settings file (so no first run) and the layout file copied from
     // the template for this screen; extra settings lines may be given.
     void startView(const QByteArray& settingsLines = QByteArray()) {
+        writeViewFiles(settingsLines);
+        start();
+        ASSERT_FALSE(ended);
+        win().flags.TraceAll = true;
+        ensureFields();
+        pump();
+    }
+
+    // The settings file with the given lines and the layout file for this screen.
+    void writeViewFiles(const QByteArray& settingsLines) {
         home.write(QStringLiteral("VEK.Ini"), "' settings\r\n" + settingsLines);
         const QString tpl = home.program() + QLatin1Char('/') + app::templateFileName(forms::twipsPerPixel());
         if (QFile::exists(tpl)) {
             QFile f(tpl);
             if (f.open(QIODevice::ReadOnly)) home.write(QStringLiteral("Definitions.Ini"), f.readAll());
         }
-        start();
-        ASSERT_FALSE(ended);
-        win().flags.TraceAll = true;
-        ensureFields();
-        pump();
     }
 
     // True when the layout build made the card's fields from the layout file.
