@@ -1,6 +1,7 @@
 // Loading a card whose text fields hold very long texts, through the window's File > Open road: the
 // card cleared, the file read, every field fitted. A 1 MB and a 10 MB card, each spread evenly over
-// the layout's text fields. Prints the median of several runs of each.
+// the layout's text fields, and a 1 MB card full of suit escapes. Prints the median of several runs
+// of each.
 #include "bench_window.h"
 #include "files/cardfile.h"
 #include "files/cardfiles.h"
@@ -13,10 +14,11 @@
 
 namespace {
 
-// Ordinary card text, repeated to the wanted length. No suit escapes: each would be a symbol label
-// of its own, which is another matter than the length of the text.
-QString longText(qsizetype length, int field) {
-    const QString piece = QStringLiteral("1NT 15-17, 5-card majors && \"weak\" 2/1 GF, field %1; ").arg(field);
+// Ordinary card text, repeated to the wanted length; with escapes, a suit escape every few words
+// (each is a symbol label of its own).
+QString longText(qsizetype length, int field, bool escapes) {
+    const QString piece = escapes ? QStringLiteral("1^c 15-17, 5^h && 4^s \"weak\" 2^d GF, field %1; ").arg(field)
+                                  : QStringLiteral("1NT 15-17, 5-card majors && \"weak\" 2/1 GF, field %1; ").arg(field);
     QString t;
     t.reserve(length);
     while (t.size() < length) t += piece;
@@ -36,16 +38,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_longtexts: the layout has no text fields\n");
         return 1;
     }
-    for (const qsizetype megabytes : {1, 10}) {
+    struct Case {
+        qsizetype megabytes;
+        bool escapes;
+    };
+    for (const Case c : {Case{1, false}, Case{10, false}, Case{1, true}}) {
+        const qsizetype megabytes = c.megabytes;
         files::CardData card = files::blankCard(marks, texts, false);
         card.version = w->version.AppVersionText;
         const qsizetype each = megabytes * 1024 * 1024 / texts;
-        for (int i = 0; i < texts; ++i) card.texts[std::size_t(i)].text = longText(each, i + 1);
-        const QString name = QStringLiteral("Long%1").arg(megabytes);
+        for (int i = 0; i < texts; ++i) card.texts[std::size_t(i)].text = longText(each, i + 1, c.escapes);
+        const QString name = QStringLiteral("Long%1%2").arg(megabytes).arg(c.escapes ? "Suits" : "");
         files::saveCardFile(w->paths.DataFolder + QLatin1Char('/') + name + QStringLiteral(".vek"), card, name);
 
         std::vector<double> ms;
-        const int runs = megabytes == 1 ? session.runs : std::max(1, session.runs / 2 + 1);
+        const int runs = megabytes == 1 && !c.escapes ? session.runs : std::max(1, session.runs / 2 + 1);
         for (int r = 0; r < runs; ++r) {
             w->files->MNew_Click();
             w->doc.CurrentCardName = name;
@@ -54,8 +61,9 @@ int main(int argc, char** argv) {
             w->files->GetCardFile();
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
         }
-        std::printf("load a %lld MB card (%d text fields of %lld characters): %.0f ms (median of %d)\n",
-                    static_cast<long long>(megabytes), texts, static_cast<long long>(each), bench::median(ms), runs);
+        std::printf("load a %lld MB card (%d text fields of %lld characters%s): %.0f ms (median of %d)\n",
+                    static_cast<long long>(megabytes), texts, static_cast<long long>(each),
+                    c.escapes ? ", a suit escape every 11 characters" : "", bench::median(ms), runs);
         std::fflush(stdout);
     }
     const bool told = session.prompts.script.count(QStringLiteral("msgbox")) > 0;

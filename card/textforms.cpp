@@ -81,15 +81,31 @@ std::vector<SymbolPlacement> placeSymbols(const DisplayForm& form, double fieldW
     if (!width) return placements;
     // Measure what the label really shows, so that a literal "&" before an escape (two characters
     // in the caption, one on the card) does not push the symbol off its blanks.
-    const double margin = centred ? (fieldWidth - width(shownText(form.caption))) / 2 : 0.0;
+    const QString shown = shownText(form.caption);
+    const double margin = centred ? (fieldWidth - width(shown)) / 2 : 0.0;
+    // The text before each escape is measured in pieces cut between the first and the second of an
+    // escape's blanks, where text neither kerns nor changes what it shows, so a field full of escapes
+    // is measured once over rather than once per escape. A text that holds the string-variant
+    // separator is measured only up to it: there every prefix is measured whole.
+    const bool inPieces = !shown.contains(QChar(0x9C));
+    double throughFirstBlank = 0;  // the width of the caption up to the previous escape's first blank
+    qsizetype pieceStart = 0;
     for (const SuitEscape& escape : form.escapes) {
-        if (!escape.suit) continue;
-        SymbolPlacement p;
-        p.suit = *escape.suit;
-        p.index = escape.index;
-        p.left = width(shownText(form.caption.left(escape.index))) + margin;
-        p.width = width(QStringLiteral("^") + escape.letter);
-        placements.push_back(p);
+        const QStringView piece = QStringView(form.caption).mid(pieceStart, escape.index - pieceStart);
+        if (escape.suit) {
+            SymbolPlacement p;
+            p.suit = *escape.suit;
+            p.index = escape.index;
+            p.left = (inPieces ? throughFirstBlank + width(shownText(piece.toString()))
+                               : width(shownText(form.caption.left(escape.index)))) +
+                     margin;
+            p.width = width(QStringLiteral("^") + escape.letter);
+            placements.push_back(p);
+        }
+        if (inPieces && &escape != &form.escapes.back()) {
+            throughFirstBlank += width(shownText(QStringView(form.caption).mid(pieceStart, escape.index + 1 - pieceStart).toString()));
+            pieceStart = escape.index + 1;
+        }
     }
     return placements;
 }

@@ -93,8 +93,8 @@ void Label::ZOrder(int position) {
 void Label::setContainer(PictureBox* box) {
     if (box == container_) return;
     if (container_) container_->removeLabel(this);
+    if (box) box->addLabel(this);
     container_ = box;
-    if (container_) container_->addLabel(this);
 }
 
 QString Label::shownText() const {

@@ -206,8 +206,10 @@ double PictureBox::TextHeight(const QString& s) const {
     return lineHeightPx(font_, twipsPerPixel()) * lines * twipsPerPixel();
 }
 
+// Called by the label before it takes this box as its container: a label already contained is
+// not added twice.
 void PictureBox::addLabel(Label* l) {
-    if (std::find(labels_.begin(), labels_.end(), l) == labels_.end()) labels_.push_back(l);
+    if (l->container_ != this) labels_.push_back(l);
     update();
 }
 
@@ -219,15 +221,23 @@ void PictureBox::removeLabel(Label* l) {
 
 // Restacking keeps a pressed label's hold on the mouse: a label brought to the front by its own
 // press still gets the moves and the release of that press.
+// A label moves past only the labels between it and the end it goes to, found from that end:
+// laying many symbols over one field raises each new one and lowers the field again and again.
 void PictureBox::raiseLabel(Label* l) {
-    labels_.erase(std::remove(labels_.begin(), labels_.end(), l), labels_.end());
-    labels_.push_back(l);
+    const auto it = std::find(labels_.rbegin(), labels_.rend(), l);
+    if (it == labels_.rend())
+        labels_.push_back(l);
+    else
+        std::rotate(it.base() - 1, it.base(), labels_.end());
     update();
 }
 
 void PictureBox::lowerLabel(Label* l) {
-    labels_.erase(std::remove(labels_.begin(), labels_.end(), l), labels_.end());
-    labels_.insert(labels_.begin(), l);
+    const auto it = std::find(labels_.begin(), labels_.end(), l);
+    if (it == labels_.end())
+        labels_.insert(labels_.begin(), l);
+    else
+        std::rotate(labels_.begin(), it, it + 1);
     update();
 }
 

@@ -166,6 +166,31 @@ TEST_F(PictureTest, SurfacesAndPicturesGivenToBeMadeAreMadeWhenFirstNeeded) {
     EXPECT_TRUE(src->holdsPicture());
 }
 
+// Labels restack to the front or the back past the others, each once in the box's list.
+TEST_F(PictureTest, LabelsComeToTheFrontOrGoToTheBackOnce) {
+    forms::Label a, b, c, d;
+    for (forms::Label* l : {&a, &b, &c, &d}) l->setContainer(dest.get());
+    using Order = std::vector<forms::Label*>;
+    EXPECT_EQ(dest->labels(), (Order{&a, &b, &c, &d}));
+    b.ZOrder(0);
+    EXPECT_EQ(dest->labels(), (Order{&a, &c, &d, &b}));
+    b.ZOrder(0);
+    EXPECT_EQ(dest->labels(), (Order{&a, &c, &d, &b}));
+    d.ZOrder(1);
+    EXPECT_EQ(dest->labels(), (Order{&d, &a, &c, &b}));
+    a.ZOrder(1);
+    EXPECT_EQ(dest->labels(), (Order{&a, &d, &c, &b}));
+    a.ZOrder(1);
+    EXPECT_EQ(dest->labels(), (Order{&a, &d, &c, &b}));
+    a.ZOrder(0);
+    EXPECT_EQ(dest->labels(), (Order{&d, &c, &b, &a}));
+    c.setContainer(dest.get());  // already there: not added twice
+    c.setContainer(src.get());
+    EXPECT_EQ(dest->labels(), (Order{&d, &b, &a}));
+    EXPECT_EQ(src->labels(), (Order{&c}));
+    for (forms::Label* l : {&a, &b, &c, &d}) l->setContainer(nullptr);
+}
+
 // A blank card given packed is drawn as the same picture given whole would be, at every factor and
 // at its own size (where the strip is unpacked below it), and is let go of after the first drawing.
 TEST_F(PictureTest, APackedBlankDrawsAsTheWholePictureAndIsLetGoOfAfterTheFirstCard) {

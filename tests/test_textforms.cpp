@@ -3,10 +3,14 @@
 #include "card/textforms.h"
 #include "support/case_names.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -201,6 +205,40 @@ TEST(TextForms, PlacementMeasuresPrefixWholeCaptionAndEscape) {
     });
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(measured, QStringList({"ab" + B3, "ab", "^s"}));
+}
+
+// With a real font, where letters kern against the blanks and "&" shows the next character, the
+// symbols sit where measuring each escape's prefix whole puts them.
+TEST(TextForms, PlacementWithARealFontIsThatOfEachPrefixMeasuredWhole) {
+    const QStringList sources = {QStringLiteral("AV^sTo^hY^d"), QStringLiteral("^s^h^c^d"),      QStringLiteral("T^sA^cL"),
+                                 QStringLiteral("A&&^hY&^sT"),  QStringLiteral("x&^hy^P^sA"),   QStringLiteral("W^xA^sV^"),
+                                 QStringLiteral("1^c 2^h 3^d 4^s, P^hT^dY^cL^sA"), QStringLiteral("A") + QChar(0x9C) + QStringLiteral("B^sC^h")};
+    struct Face {
+        const char* family;
+        int pixels;
+        bool bold, italic;
+    };
+    for (const Face face : {Face{"Arial", 5, false, false}, Face{"Arial", 11, false, true}, Face{"Arial Narrow", 13, true, false}}) {
+        QFont font(QString::fromLatin1(face.family));
+        font.setPixelSize(face.pixels);
+        font.setBold(face.bold);
+        font.setItalic(face.italic);
+        const QFontMetricsF metrics(font);
+        const card::TextWidth width = [&](const QString& t) { return metrics.horizontalAdvance(t); };
+        for (const QString& source : sources) {
+            for (const bool centred : {false, true}) {
+                SCOPED_TRACE(source.toStdString() + " " + face.family + " " + std::to_string(face.pixels) + (centred ? " centred" : ""));
+                const card::DisplayForm form = card::displayForm(source);
+                const double margin = centred ? (300 - width(card::shownText(form.caption))) / 2 : 0.0;
+                std::vector<double> expected;
+                for (const card::SuitEscape& e : form.escapes)
+                    if (e.suit) expected.push_back(width(card::shownText(form.caption.left(e.index))) + margin);
+                const auto placed = card::placeSymbols(form, 300, centred, width);
+                ASSERT_EQ(placed.size(), expected.size());
+                for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].left, expected[i]) << i;
+            }
+        }
+    }
 }
 
 TEST(TextForms, PlacementWithoutMeasureIsEmpty) {
