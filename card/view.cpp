@@ -148,7 +148,8 @@ void CardView::carryCardAcross() {
     w.doc.CurrentCardName = QString::fromLatin1(files::TempCardName);
     const files::CardData card = files::takeCardData(w);
     try {
-        files::saveCardFile(tempCardPath(w), card, w.doc.CurrentCardName);
+        // Read back at once and removed: it need not reach the disk.
+        files::saveCardFile(tempCardPath(w), card, w.doc.CurrentCardName, platform::WriteSync::CacheOnly);
     } catch (const platform::RuntimeError& e) {
         w.Traceit(QStringLiteral("Error in MSave_Click %1, %2").arg(e.number()).arg(e.description()));
     }

@@ -129,11 +129,11 @@ QByteArray cardBytes(const CardData& card, const QString& cardName) {
     return out.bytes();
 }
 
-void saveCardFile(const QString& path, const CardData& card, const QString& cardName) {
+void saveCardFile(const QString& path, const CardData& card, const QString& cardName, platform::WriteSync sync) {
     platform::TextWriter out;
     writeCard(out, card, cardName);
     // Raises platform::FileError with the system's reason; the old card is kept whole.
-    platform::writeOwnFile(path, out.bytes());
+    platform::writeOwnFile(path, out.bytes(), sync);
 }
 
 // ---- Reading ----

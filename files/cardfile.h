@@ -5,6 +5,7 @@
 // This is the pure half of saving and opening a card: CardData is the card as the file carries
 // it, writeCard/readCard turn it into lines and back. Moving it in and out of the marks and text
 // fields is the main window's business.
+#include "platform/ownfile.h"
 #include "platform/textfile.h"
 
 #include <QByteArray>
@@ -64,8 +65,9 @@ QByteArray cardBytes(const CardData& card, const QString& cardName);
 
 // Writes the card file at `path` through a temporary file renamed over it, so that a failure
 // leaves any previous file as it was. Raises platform::RuntimeError (number and description) when
-// the file cannot be written.
-void saveCardFile(const QString& path, const CardData& card, const QString& cardName);
+// the file cannot be written. A scratch card (read back and removed at once) need not reach the disk.
+void saveCardFile(const QString& path, const CardData& card, const QString& cardName,
+                  platform::WriteSync sync = platform::WriteSync::ToDisk);
 
 // ---- Reading ----
 

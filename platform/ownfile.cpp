@@ -178,7 +178,7 @@ QByteArray readOwnFile(const QString& path, qint64 maxBytes) {
     return out;
 }
 
-void writeOwnFile(const QString& path, const QByteArray& bytes) {
+void writeOwnFile(const QString& path, const QByteArray& bytes, WriteSync sync) {
     const bool replacing = checkRegular(path, true, true) == FileType::Regular;
     QString temp;
     int fd = -1;
@@ -197,7 +197,7 @@ void writeOwnFile(const QString& path, const QByteArray& bytes) {
         if (replacing && ::stat(native(path).constData(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
         writeAll(path, fd, bytes);
         // A full disk may only show when the data reach it.
-        if (::fsync(fd) != 0) raiseSystem(path, errno, true);
+        if (sync == WriteSync::ToDisk && ::fsync(fd) != 0) raiseSystem(path, errno, true);
         const int closed = ::close(fd);
         fd = -1;
         if (closed != 0) raiseSystem(path, errno, true);

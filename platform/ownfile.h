@@ -46,9 +46,13 @@ QString systemErrorText(int systemError);
 // something else stands under the name, 70 when it cannot be read, 7 when it is larger than maxBytes.
 QByteArray readOwnFile(const QString& path, qint64 maxBytes = kMaxOwnFileBytes);
 
+// How far a write goes before it returns: to the disk, or only into the system's cache, for a
+// scratch file that is read back and removed at once (a full disk may then go unnoticed).
+enum class WriteSync { ToDisk, CacheOnly };
+
 // Writes bytes as path through a temporary file in the same folder that is renamed over it, so that a
 // failed write keeps the previous file. Only a regular file (or nothing) is replaced. Raises FileError.
-void writeOwnFile(const QString& path, const QByteArray& bytes);
+void writeOwnFile(const QString& path, const QByteArray& bytes, WriteSync sync = WriteSync::ToDisk);
 
 // Appends (or, with truncate, rewrites in place) a regular file, created when missing; never through
 // a link. Raises FileError.

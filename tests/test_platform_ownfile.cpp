@@ -170,15 +170,20 @@ TEST_P(OwnFileKinds, WriteReplacesOnlyARegularFileAndLeavesNothingBehind) {
     Place place(c.kind);
     if (place.skipReason()) GTEST_SKIP() << place.skipReason();
     ASSERT_TRUE(place.ok());
-    try {
-        platform::writeOwnFile(place.path(), "new\r\n");
-        EXPECT_TRUE(c.writeReplaces) << "the write went through";
-        EXPECT_EQ(place.typeNow(), FileType::Regular);
-        if (c.kind != Kind::Unreadable) EXPECT_EQ(Place::contents(place.path()), QByteArray("new\r\n"));
-    } catch (const FileError& e) {
-        EXPECT_FALSE(c.writeReplaces) << e.message().toStdString();
-        EXPECT_EQ(e.problem(), QString::fromLatin1(c.writeProblem));
-        EXPECT_EQ(place.typeNow(), c.type) << "the refused name was replaced";
+    // A scratch file that stops at the system's cache is placed by the same rule.
+    for (const platform::WriteSync sync : {platform::WriteSync::ToDisk, platform::WriteSync::CacheOnly}) {
+        SCOPED_TRACE(sync == platform::WriteSync::ToDisk ? "to disk" : "cache only");
+        const QByteArray bytes = sync == platform::WriteSync::ToDisk ? "new\r\n" : "scratch\r\n";
+        try {
+            platform::writeOwnFile(place.path(), bytes, sync);
+            EXPECT_TRUE(c.writeReplaces) << "the write went through";
+            EXPECT_EQ(place.typeNow(), FileType::Regular);
+            if (c.kind != Kind::Unreadable) EXPECT_EQ(Place::contents(place.path()), bytes);
+        } catch (const FileError& e) {
+            EXPECT_FALSE(c.writeReplaces) << e.message().toStdString();
+            EXPECT_EQ(e.problem(), QString::fromLatin1(c.writeProblem));
+            EXPECT_EQ(place.typeNow(), c.type) << "the refused name was replaced";
+        }
     }
     // A link's target is never written, a dangling link never makes one.
     if (c.kind == Kind::LinkToFile) EXPECT_EQ(Place::contents(place.targetPath()), QByteArray("target\r\n"));
