@@ -224,6 +224,24 @@ bool LayoutBuild::Calibrate(forms::Label& glyph, double& left, double& bottom, d
     try {
         forms::PictureBox& box = *w.ui->PTest;
         const int tpp = w.scale.TwipsPerPixel > 0 ? w.scale.TwipsPerPixel : forms::twipsPerPixel();
+        const forms::Font& font = glyph.font();
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                                .arg(font.Name, QString::number(font.Size, 'g', 17))
+                                .arg(font.Bold ? 1 : 0)
+                                .arg(glyph.ForeColor())
+                                .arg(box.BackColor())
+                                .arg(tpp)
+                                .arg(right < 0 ? 1 : 0)
+                                .arg(top < 0 ? 1 : 0)
+                                .arg(glyph.Caption());
+        if (const auto it = calibrated_.constFind(key); it != calibrated_.constEnd()) {
+            if (it->none) return true;
+            left = it->left;
+            bottom = it->bottom;
+            right = it->right;
+            top = it->top;
+            return false;
+        }
         box.CurrentX = 0;
         box.CurrentY = 0;
         box.Cls();
@@ -280,6 +298,7 @@ bool LayoutBuild::Calibrate(forms::Label& glyph, double& left, double& bottom, d
                         break;
                     }
         }
+        calibrated_.insert(key, Ink{!(foundLeft && foundBottom), l, b, r, t});
         if (!(foundLeft && foundBottom)) return true;
         left = l;
         bottom = b;

@@ -6,6 +6,7 @@
 #include "platform/textfile.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -64,6 +65,12 @@ private:
         std::vector<int> tabSequence;
     };
     std::optional<ParsedFields> parsed_;
+    // What Calibrate found, by everything that decides it: every rebuild measures the same glyphs.
+    struct Ink {
+        bool none;
+        double left, bottom, right, top;
+    };
+    QHash<QString, Ink> calibrated_;
     bool open_ = false;
     app::LayoutFile file_;
     float ratio_ = 1;

@@ -43,7 +43,7 @@ QString memoryLoadText(const QString& meminfoText) {
 QString memoryLoadText() { return memoryLoadText(readProcFile(QStringLiteral("/proc/meminfo"))); }
 
 QString winVerText(const QString& kernelVersion) {
-    const QRegularExpression re(QStringLiteral("^(\\d+)\\.(\\d+)(?:\\.(\\d+))?"));
+    static const QRegularExpression re(QStringLiteral("^(\\d+)\\.(\\d+)(?:\\.(\\d+))?"));
     const QRegularExpressionMatch m = re.match(kernelVersion);
     const bool ok = m.hasMatch();
     const QString major = ok ? m.captured(1) : QStringLiteral("0");

@@ -421,6 +421,47 @@ TEST_F(LayoutBuildTest, CalibrateFindsNoInkInABlank) {
     EXPECT_LT(t, b);
 }
 
+TEST_F(LayoutBuildTest, CalibrateMeasuresAgainWhateverChangesInTheGlyph) {
+    startWith(fixture(QStringLiteral("small-15.ini")), 15);
+    ASSERT_FALSE(ended);
+    struct Ink {
+        bool none;
+        double l, b, r, t;
+    };
+    auto measure = [&](const forms::Label& glyph) {
+        Ink ink{false, 77, 77, -1, -1};
+        ink.none = win().layoutBuild->Calibrate(const_cast<forms::Label&>(glyph), ink.l, ink.b, ink.r, ink.t);
+        return ink;
+    };
+    forms::Label bar;
+    bar.setCaption(QStringLiteral("|"));
+    bar.setFontSize(20);
+    const Ink first = measure(bar);
+    ASSERT_FALSE(first.none);
+    const Ink again = measure(bar);
+    EXPECT_EQ(again.l, first.l);
+    EXPECT_EQ(again.b, first.b);
+    EXPECT_EQ(again.r, first.r);
+    EXPECT_EQ(again.t, first.t);
+    bar.setFontSize(40);
+    const Ink bigger = measure(bar);
+    EXPECT_GT(bigger.b, first.b);
+    EXPECT_GT(bigger.b - bigger.t, first.b - first.t);
+    bar.setForeColor(win().ui->PTest->BackColor());
+    const Ink unseen = measure(bar);
+    EXPECT_TRUE(unseen.none);
+    EXPECT_EQ(unseen.l, 77);
+    bar.setForeColor(0);
+    bar.setCaption(QStringLiteral("_"));
+    const Ink low = measure(bar);
+    ASSERT_FALSE(low.none);
+    EXPECT_GT(low.t, bigger.t);
+    bar.setCaption(QStringLiteral("|"));
+    bar.setFontBold(true);
+    const Ink bold = measure(bar);
+    EXPECT_GE(bold.r - bold.l, bigger.r - bigger.l);
+}
+
 TEST_F(LayoutBuildTest, FillInCheckmarksShowAndMeasureTheFilledSquare) {
     startWith(fixture(QStringLiteral("small-15.ini")), 15, "Fillincheckmarks=1\r\n");
     ASSERT_FALSE(ended);
