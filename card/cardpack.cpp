@@ -145,4 +145,87 @@ QImage unpackPicture(const char* data, qsizetype size, int rowsBelow, QRgb below
     return r.at == r.end ? picture : QImage();
 }
 
+PackedRows packedRows(const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    Reader r{reinterpret_cast<const uchar*>(data), reinterpret_cast<const uchar*>(data) + bytes.size()};
+    Head head;
+    PackedRows rows;
+    if (!readHead(r, data, bytes.size(), head)) return rows;
+    r.at += 4 * qsizetype(head.colourCount);
+    if (r.at > r.end) return rows;
+    const quint64 width = head.width, total = width * head.height;
+    quint64 done = 0, nextRow = 0;
+    while (done < total) {
+        const qsizetype offset = reinterpret_cast<const char*>(r.at) - data;
+        if (r.at >= r.end) return PackedRows();
+        ++r.at;
+        const quint64 length = r.number();
+        if (!r.ok || length == 0 || length > total - done) return PackedRows();
+        for (; nextRow < done + length; nextRow += width) {
+            rows.offset.push_back(offset);
+            rows.runStart.push_back(done);
+        }
+        done += length;
+    }
+    return rows;
+}
+
+QImage unpackRect(const QByteArray& bytes, const QRect& rect, const PackedRows* rows) {
+    const char* data = bytes.constData();
+    Reader r{reinterpret_cast<const uchar*>(data), reinterpret_cast<const uchar*>(data) + bytes.size()};
+    Head head;
+    if (!readHead(r, data, bytes.size(), head)) return QImage();
+    const QRect area = rect.intersected(QRect(0, 0, int(head.width), int(head.height)));
+    if (area.isEmpty()) return QImage();
+    QRgb colours[256];
+    for (quint32 i = 0; i < head.colourCount; ++i) colours[i] = r.word();
+    if (!r.ok) return QImage();
+    QImage part(area.size(), QImage::Format_RGB32);
+    if (part.isNull()) return QImage();
+    const quint64 width = head.width;
+    const quint64 first = quint64(area.top()) * width, end = quint64(area.bottom() + 1) * width;
+    quint64 done = 0;
+    if (rows && rows->offset.size() == std::size_t(head.height) && rows->offset[std::size_t(area.top())] < bytes.size()) {
+        r.at = reinterpret_cast<const uchar*>(data) + rows->offset[std::size_t(area.top())];
+        done = rows->runStart[std::size_t(area.top())];
+    }
+    // The runs before the rectangle's first row are only skipped; each run after is cut to the
+    // rectangle's columns on every row it covers.
+    const quint64 left = quint64(area.left()), right = quint64(area.right()) + 1;
+    bool inRows = false;
+    quint64 rowStart = 0;
+    int partRow = 0;
+    auto* out = reinterpret_cast<QRgb*>(part.bits());
+    const qsizetype stride = part.bytesPerLine() / 4;
+    while (done < end) {
+        if (r.at >= r.end) return QImage();
+        const quint32 index = *r.at++;
+        const quint64 length = r.number();
+        if (!r.ok || index >= head.colourCount || length == 0 || length > width * head.height - done) return QImage();
+        const quint64 runEnd = done + length;
+        if (runEnd <= first) {
+            done = runEnd;
+            continue;
+        }
+        if (!inRows) {
+            done = std::max(done, first);
+            rowStart = done - done % width;
+            partRow = int((rowStart - first) / width);
+            inRows = true;
+        }
+        while (done < runEnd && done < end) {
+            const quint64 rowEnd = rowStart + width;
+            const quint64 segmentEnd = std::min(runEnd, rowEnd);
+            const quint64 from = std::max(done, rowStart + left), to = std::min(segmentEnd, rowStart + right);
+            if (from < to) std::fill_n(out + qsizetype(partRow) * stride + (from - rowStart - left), to - from, colours[index]);
+            done = segmentEnd;
+            if (done == rowEnd) {
+                rowStart = rowEnd;
+                ++partRow;
+            }
+        }
+    }
+    return part;
+}
+
 }  // namespace card

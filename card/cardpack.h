@@ -4,6 +4,8 @@
 // from the GIF, so the program shows exactly the pixels the GIF holds.
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
+#include <vector>
 
 namespace card {
 
@@ -15,6 +17,17 @@ QImage unpackPicture(const char* data, qsizetype size, int rowsBelow = 0, QRgb b
 inline QImage unpackPicture(const QByteArray& bytes, int rowsBelow = 0, QRgb below = 0xFFFFFFFF) {
     return unpackPicture(bytes.constData(), bytes.size(), rowsBelow, below);
 }
+// The part of a packed picture inside a rectangle (cut to the picture), unpacked alone; a null
+// image when the rectangle misses the picture or the bytes run out before its last row.
+// Where each row begins among a packed picture's runs (the offset of the run covering the row's
+// first pixel, and that run's first pixel): a part is then unpacked without reading the runs
+// before it. Empty when the bytes are not a whole packed picture.
+struct PackedRows {
+    std::vector<qsizetype> offset;
+    std::vector<quint64> runStart;
+};
+PackedRows packedRows(const QByteArray& bytes);
+QImage unpackRect(const QByteArray& bytes, const QRect& rect, const PackedRows* rows = nullptr);
 // The size of a packed picture, read from its head alone; empty when the head is not one.
 QSize packedPictureSize(const QByteArray& bytes);
 

@@ -40,6 +40,11 @@ void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, 
         const DrawnCard key{packed ? kPackedBlank : blank.cacheKey(), f, cardSize, dest.size(), stripRect, dest.BackColor(), QImage()};
         if (const QImage* kept = keptCard(key)) {
             dest.setSurface(*kept);
+        } else if (packed && atOwnSize(key)) {
+            // Shown from the packed card, part by part: the whole surface only when it is read.
+            packedDrawn_ = true;
+            dest.setSurface([this, key, blank] { return drawCard(key, blank); },
+                            [this, key](QPainter& p, const QRect& rect) { paintOwnSize(p, rect, key); });
         } else {
             dest.setSurface([this, key, blank] { return drawCard(key, blank); });
             // Drawn at once, early in a start while the program holds least. The first start's
@@ -63,6 +68,7 @@ void CardPicture::setPackedBlank(forms::PictureBox& box, const QByteArray& packe
     packedBox_ = &box;
     packedBlank_ = packed;
     packedSize_ = card::packedPictureSize(packed);
+    packedRows_ = card::PackedRows();
     packedDrawn_ = false;
     box.resize(packedSize_);
     box.setPicture([packed] { return card::unpackPicture(packed); });
@@ -120,13 +126,11 @@ void composeOpaque(QImage& surface, const QImage& scaled, QSize cardSize, const 
 QImage CardPicture::drawCard(DrawnCard key, QImage blank) {
     QImage surface;
     const bool packed = blank.isNull() && key.blank == kPackedBlank && packedBox_;
-    const int stripRows = key.size.height() - packedSize_.height();
-    if (packed && key.factor == 1.0 && key.cardSize == packedSize_ && key.size.width() == packedSize_.width() &&
-        stripRows > 0 && key.strip == QRect(0, packedSize_.height(), packedSize_.width(), stripRows)) {
+    if (packed && atOwnSize(key)) {
         // The card at its own size with the strip below covers the whole surface: unpacked into it
         // straight, without the blank card beside it.
         packedDrawn_ = true;
-        surface = card::unpackPicture(packedBlank_, stripRows, forms::toQColor(forms::vbWhite).rgb());
+        surface = card::unpackPicture(packedBlank_, key.strip.height(), forms::toQColor(forms::vbWhite).rgb());
     } else {
         const QImage scaled = packed ? scaledPackedBlank(key.factor) : smoothed(blank, key.factor);
         blank = QImage();
@@ -157,6 +161,23 @@ QImage CardPicture::drawCard(DrawnCard key, QImage blank) {
         }
     }
     return surface;
+}
+
+// The packed card at its own size, the strip below it covering the rest of the surface.
+bool CardPicture::atOwnSize(const DrawnCard& key) const {
+    const int stripRows = key.size.height() - packedSize_.height();
+    return key.factor == 1.0 && key.cardSize == packedSize_ && key.size.width() == packedSize_.width() && stripRows > 0 &&
+           key.strip == QRect(0, packedSize_.height(), packedSize_.width(), stripRows);
+}
+
+void CardPicture::paintOwnSize(QPainter& p, const QRect& rect, const DrawnCard& key) const {
+    const QRect card = rect & QRect(QPoint(0, 0), packedSize_);
+    if (!card.isEmpty()) {
+        if (packedRows_.offset.empty()) packedRows_ = card::packedRows(packedBlank_);
+        p.drawImage(card.topLeft(), card::unpackRect(packedBlank_, card, &packedRows_));
+    }
+    const QRect strip = rect & key.strip;
+    if (!strip.isEmpty()) p.fillRect(strip, forms::toQColor(forms::vbWhite));
 }
 
 // The packed blank in full colour, smoothed down. The first card drawn lets go of the full-colour

@@ -1,5 +1,7 @@
 #pragma once
 // The card picture at its zoom size, the window backdrop and the rounded panels.
+#include "card/cardpack.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
@@ -7,6 +9,7 @@
 
 class MainWindow;
 namespace forms { class PictureBox; }
+class QPainter;
 class QRegion;
 
 class CardPicture {
@@ -44,6 +47,8 @@ private:
     const QImage* keptCard(const DrawnCard& key);
     QImage drawCard(DrawnCard key, QImage blank);
     QImage scaledPackedBlank(double f);
+    bool atOwnSize(const DrawnCard& key) const;
+    void paintOwnSize(QPainter& p, const QRect& rect, const DrawnCard& key) const;
 
     MainWindow& w;
     double lastScale_ = 0;
@@ -52,5 +57,6 @@ private:
     forms::PictureBox* packedBox_ = nullptr;
     QByteArray packedBlank_;
     QSize packedSize_;
+    mutable card::PackedRows packedRows_;  // found when the card is first shown from its packed form
     bool packedDrawn_ = false;
 };

@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -69,6 +70,7 @@ void PictureBox::ensureSurface() const {
     if (surfaceMaker_) {
         image_ = surfaceMaker_();
         surfaceMaker_ = nullptr;
+        surfacePainter_ = nullptr;
         cleared_ = false;
     }
     if (cleared_) {
@@ -97,19 +99,26 @@ void PictureBox::ensureSurface() const {
 void PictureBox::setSurface(QImage surface) {
     image_ = std::move(surface);
     surfaceMaker_ = nullptr;
+    surfacePainter_ = nullptr;
     cleared_ = false;
     ensureSurface();  // a picture of another size is fitted to the box as a resize would
     update();
 }
 
-void PictureBox::setSurface(std::function<QImage()> make) {
+void PictureBox::setSurface(std::function<QImage()> make) { setSurface(std::move(make), nullptr); }
+
+void PictureBox::setSurface(std::function<QImage()> make, SurfacePainter paint) {
     image_ = QImage();
     surfaceMaker_ = std::move(make);
+    surfacePainter_ = std::move(paint);
+    unmadeSize_ = size();
     cleared_ = false;
     update();
 }
 
-void PictureBox::resizeEvent(QResizeEvent*) { resizeSurface(); }
+void PictureBox::resizeEvent(QResizeEvent*) {
+    if (!paintsUnmade()) resizeSurface();
+}
 
 const QImage& PictureBox::Picture() const {
     if (picture_.isNull() && pictureMaker_) picture_ = pictureMaker_();
@@ -141,6 +150,7 @@ void PictureBox::clearPicture() {
 void PictureBox::Cls() {
     image_ = QImage();
     surfaceMaker_ = nullptr;
+    surfacePainter_ = nullptr;
     cleared_ = true;
     clearedSize_ = QSize(std::max(1, width()), std::max(1, height()));
     clearedColor_ = backColor_;
@@ -276,7 +286,13 @@ void PictureBox::drawLabels(QPainter& p) const {
     }
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void PictureBox::paintEvent(QPaintEvent* e) {
+    if (paintsUnmade()) {
+        QPainter p(this);
+        surfacePainter_(p, e->rect());
+        drawLabels(p);
+        return;
+    }
     ensureSurface();
     QPainter p(this);
     p.drawImage(0, 0, image_);

@@ -61,6 +61,11 @@ public:
     void setSurface(QImage surface);
     // The same, made only when something draws on the surface, reads it or shows it.
     void setSurface(std::function<QImage()> make);
+    // The same, and while the box keeps its size the surface is not made to be shown either: the
+    // parts shown are painted by `paint` (the surface's pixels inside a rectangle of the box).
+    using SurfacePainter = std::function<void(QPainter& p, const QRect& rect)>;
+    void setSurface(std::function<QImage()> make, SurfacePainter paint);
+    bool holdsSurface() const { return !image_.isNull(); }  // the surface's pixels are at hand now
 
     // Drawing on the surface, in twips.
     void Cls();  // back to the back colour; the picture is cleared too when clearPicture
@@ -116,7 +121,10 @@ private:
     // draws on it, reads it or shows it, so a box that only holds a picture never has one.
     void ensureSurface() const;
     mutable QImage image_;
+    bool paintsUnmade() const { return surfaceMaker_ && surfacePainter_ && size() == unmadeSize_; }
     mutable std::function<QImage()> surfaceMaker_;
+    mutable SurfacePainter surfacePainter_;
+    QSize unmadeSize_;
     mutable bool cleared_ = true;
     mutable QSize clearedSize_;
     long clearedColor_ = vbWhite;

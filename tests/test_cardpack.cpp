@@ -5,6 +5,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(CardPack, TheBuiltInCardIsTheGifsPixels) {
@@ -50,6 +52,28 @@ TEST(CardPack, RowsBelowComeInTheirColourUnderThePicture) {
     EXPECT_TRUE(card::packedPictureSize(packed.left(10)).isEmpty());
     EXPECT_TRUE(card::packedPictureSize(QByteArray("XKP1") + packed.mid(4)).isEmpty());
     EXPECT_EQ(card::packedPictureSize(card::builtInCardPacked()), QSize(2396, 2473));
+}
+
+TEST(CardPack, APartComesBackAsThatPartOfThePicture) {
+    const QImage img = stripes();
+    const QByteArray packed = card::packPicture(img);
+    const card::PackedRows rows = card::packedRows(packed);
+    ASSERT_EQ(rows.offset.size(), std::size_t(img.height()));
+    EXPECT_TRUE(card::packedRows(packed.left(packed.size() - 1)).offset.empty());
+    for (const QRect rect : {QRect(0, 0, 41, 17), QRect(3, 2, 10, 5), QRect(0, 11, 41, 3), QRect(40, 16, 1, 1),
+                             QRect(30, 10, 20, 20), QRect(-5, -5, 9, 8)}) {
+        SCOPED_TRACE(std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + "x" +
+                     std::to_string(rect.height()));
+        const QImage part = card::unpackRect(packed, rect);
+        EXPECT_TRUE(part == img.copy(rect.intersected(img.rect())));
+        EXPECT_TRUE(card::unpackRect(packed, rect, &rows) == part);
+    }
+    EXPECT_TRUE(card::unpackRect(packed, QRect(41, 0, 5, 5)).isNull());
+    EXPECT_TRUE(card::unpackRect(packed.left(packed.size() / 2), QRect(0, 15, 5, 2)).isNull());
+    const QImage built = card::builtInCardPicture();
+    const card::PackedRows builtRows = card::packedRows(card::builtInCardPacked());
+    for (const QRect rect : {QRect(700, 1200, 800, 770), QRect(0, 0, 2396, 2473), QRect(1500, 1900, 2000, 2000)})
+        EXPECT_TRUE(card::unpackRect(card::builtInCardPacked(), rect, &builtRows) == built.copy(rect.intersected(built.rect())));
 }
 
 TEST(CardPack, PicturesItCannotHoldAreNotPacked) {

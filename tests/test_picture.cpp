@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 namespace {
 
@@ -191,8 +192,9 @@ TEST_F(PictureTest, LabelsComeToTheFrontOrGoToTheBackOnce) {
     for (forms::Label* l : {&a, &b, &c, &d}) l->setContainer(nullptr);
 }
 
-// A blank card given packed is drawn as the same picture given whole would be, at every factor and
-// at its own size (where the strip is unpacked below it), and is let go of after the first drawing.
+// A blank card given packed is drawn and shown as the same picture given whole would be, at every
+// factor and at its own size (where it is shown from the packed form, part by part, until its surface
+// is read), and is let go of after the first drawing.
 TEST_F(PictureTest, APackedBlankDrawsAsTheWholePictureAndIsLetGoOfAfterTheFirstCard) {
     auto packedSrc = std::make_unique<forms::PictureBox>(win().form);
     packedSrc->hide();
@@ -207,7 +209,20 @@ TEST_F(PictureTest, APackedBlankDrawsAsTheWholePictureAndIsLetGoOfAfterTheFirstC
         win().cardPicture->SetImageSize(*dest, *src, f, false, true);
         win().cardPicture->SetImageSize(*other, *packedSrc, f, false, true);
         ASSERT_EQ(other->size(), dest->size()) << f;
+        // Shown, whole and in part (across the card's edge and the strip), before it is read.
+        QImage shown(other->size(), QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        other->render(&shown);
+        EXPECT_TRUE(shown == dest->Image()) << f;
+        const QRect part(37, 90, 60, 20);
+        QImage shownPart(part.size(), QImage::Format_RGB32);
+        shownPart.fill(Qt::black);
+        other->render(&shownPart, QPoint(), QRegion(part));
+        EXPECT_TRUE(shownPart == dest->Image().copy(part)) << f;
+        // At its own size the card is shown without its surface being made.
+        if (f == 1.0) EXPECT_FALSE(other->holdsSurface());
         EXPECT_TRUE(other->Image() == dest->Image()) << f;
+        EXPECT_TRUE(other->holdsSurface());
         if (first) EXPECT_FALSE(packedSrc->holdsPicture());
         first = false;
     }
