@@ -28,10 +28,8 @@ void check(MainWindow& w, const char* item, bool on) { w.menu(QString::fromLatin
 
 // A figure of /proc/meminfo in bytes (its lines read "Name:   1234 kB"); 0 when missing.
 quint64 meminfoBytes(const QString& meminfo, const QString& field) {
-    const QRegularExpression re(QStringLiteral("^%1:\\s*(\\d+)\\s*kB").arg(QRegularExpression::escape(field)),
-                                QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = re.match(meminfo);
-    return m.hasMatch() ? m.captured(1).toULongLong() * 1024 : 0;
+    const qint64 kb = platform::procFieldKb(meminfo, field);
+    return kb > 0 ? quint64(kb) * 1024 : 0;
 }
 
 QString readMeminfo() {

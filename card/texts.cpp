@@ -198,8 +198,10 @@ void TextFields::SetSym(int index) {
 
 void TextFields::hideSymbols(int index) {
     forms::LabelArray& symbols = *w.ui->SText;
+    // A symbol's Tag is its field's number as SetSym wrote it.
+    const QString field = QString::number(index);
     for (int i : symbols.indexes())
-        if (i > 0 && symbols(i).Tag().toInt() == index) symbols(i).setVisible(false);
+        if (i > 0 && symbols(i).Tag() == field) symbols(i).setVisible(false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -24,9 +24,15 @@ MenuItem::MenuItem(const QString& name, int index, MenuItem* parent, QWidget* ow
     action_->setObjectName(key());
 }
 
-QString MenuItem::key() const {
-    return index_ < 0 ? name_ : QStringLiteral("%1(%2)").arg(name_).arg(index_);
+namespace {
+
+QString itemKey(const QString& name, int index) {
+    return index < 0 ? name : name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
 }
+
+}  // namespace
+
+QString MenuItem::key() const { return itemKey(name_, index_); }
 
 void MenuItem::sync() {
     if (isSeparator()) {
@@ -86,6 +92,8 @@ MenuItem* MenuTree::add(MenuItem* parent, const QString& name, const QString& ca
     else
         top_.push_back(raw);
     byKey_[raw->key()] = raw;
+    const auto [upper, first] = upper_.try_emplace(raw->Name(), raw->Index());
+    if (!first) upper->second = std::max(upper->second, raw->Index());
     return raw;
 }
 
@@ -99,8 +107,7 @@ MenuItem* MenuTree::addItem(MenuItem* parent, const QString& name, const QString
 }
 
 MenuItem* MenuTree::find(const QString& name, int index) const {
-    const QString k = index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(index);
-    auto it = byKey_.find(k);
+    auto it = byKey_.find(itemKey(name, index));
     return it == byKey_.end() ? nullptr : it->second;
 }
 
@@ -127,10 +134,8 @@ void MenuTree::popup(const QString& name, const QPoint& globalPos) {
 }
 
 int MenuTree::UBound(const QString& name) const {
-    int ub = -1;
-    for (auto& i : items_)
-        if (i->Name() == name) ub = std::max(ub, i->Index());
-    return ub;
+    const auto it = upper_.find(name);
+    return it == upper_.end() ? -1 : std::max(-1, it->second);
 }
 
 }  // namespace forms

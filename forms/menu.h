@@ -83,6 +83,7 @@ private:
     std::vector<std::unique_ptr<MenuItem>> items_;
     std::vector<MenuItem*> top_;
     std::map<QString, MenuItem*> byKey_;
+    std::map<QString, int> upper_;  // the highest index of each name
 };
 
 }  // namespace forms

@@ -1,6 +1,7 @@
 #include "platform/diagnostics.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -17,17 +18,27 @@ QString readProcFile(const QString& path) {
     return f.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromLatin1(f.readAll()) : QString();
 }
 
-// The value of a "Name:   1234 kB" line, in kB; -1 when the line is missing or malformed.
-qint64 kbField(const QString& text, const QString& name) {
-    const QRegularExpression re(QStringLiteral("^%1:\\s*(\\d+)\\s*kB").arg(QRegularExpression::escape(name)),
-                                QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = re.match(text);
+}  // namespace
+
+qint64 procFieldKb(const QString& text, const QString& name) {
+    // The settings file and the trace log read the same few fields at every rebuild: each pattern
+    // is compiled once.
+    thread_local QHash<QString, QRegularExpression> patterns;
+    auto it = patterns.constFind(name);
+    if (it == patterns.constEnd())
+        it = patterns.insert(name, QRegularExpression(QStringLiteral("^%1:\\s*(\\d+)\\s*kB").arg(QRegularExpression::escape(name)),
+                                                      QRegularExpression::MultilineOption));
+    const QRegularExpressionMatch m = it->match(text);
     if (!m.hasMatch())
         return -1;
     bool ok = false;
     const qint64 v = m.captured(1).toLongLong(&ok);
     return ok ? v : -1;
 }
+
+namespace {
+
+qint64 kbField(const QString& text, const QString& name) { return procFieldKb(text, name); }
 
 }  // namespace
 

@@ -18,6 +18,10 @@ qint64 processMemory(qint64 pid, qint64* peak = nullptr);
 qint64 ownMemory(qint64* peak = nullptr);
 qint64 processMemoryFromStatus(const QString& statusText, qint64* peak = nullptr);
 
+// The number of a "Name:   1234 kB" line of a /proc text such as /proc/meminfo, in kB; -1 when the
+// line is missing or malformed.
+qint64 procFieldKb(const QString& text, const QString& name);
+
 // "#,##0": whole number with a comma between groups of three digits.
 QString groupThousands(qint64 value);
 

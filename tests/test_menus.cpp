@@ -2,6 +2,8 @@
 #include "support/window_fixture.h"
 
 #include <QMenuBar>
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -160,6 +162,15 @@ TEST_F(MenuTest, TreeEqualsTheWindowDefinition) {
                 want.push_back(e.index < 0 ? QString::fromUtf8(e.name) : QStringLiteral("%1(%2)").arg(e.name).arg(e.index));
         EXPECT_EQ(kids, want);
     }
+    // An item array's upper bound is its highest index in the table; -1 for a plain item or none.
+    std::map<QString, int> upper;
+    for (const Item& e : expected) {
+        const auto [it, first] = upper.try_emplace(QString::fromUtf8(e.name), e.index);
+        if (!first) it->second = std::max(it->second, e.index);
+    }
+    ASSERT_GT(upper.at(QStringLiteral("mcolorscheme")), 0);
+    for (const auto& [name, index] : upper) EXPECT_EQ(w->menu.UBound(name), index) << name.toStdString();
+    EXPECT_EQ(w->menu.UBound(QStringLiteral("NoSuchMenu")), -1);
 }
 
 TEST_F(MenuTest, StartUpHidesTheDesignMenuAndPrintColourItems) {

@@ -14,6 +14,24 @@ TEST(Diagnostics, MemoryLoadFromMeminfo) {
     EXPECT_TRUE(QRegularExpression("^\\d{1,3}%$").match(memoryLoadText()).hasMatch());
 }
 
+TEST(Diagnostics, FieldsOfProcTexts) {
+    const QString meminfo = QStringLiteral("MemTotal:       16318128 kB\nMemFree:  5 kB\nCommitLimit:    8159064 kB\n"
+                                           "Committed_AS:   123 kB\nBad: x kB\n");
+    struct Row {
+        const char* name;
+        qint64 kb;
+    };
+    for (const Row& r : {Row{"MemTotal", 16318128}, Row{"CommitLimit", 8159064}, Row{"MemFree", 5}, Row{"Bad", -1},
+                         Row{"Missing", -1}, Row{"Committed", -1}}) {
+        EXPECT_EQ(procFieldKb(meminfo, QString::fromLatin1(r.name)), r.kb) << r.name;
+        // Asked again, of another text.
+        const QString other = QStringLiteral("x: 1 kB\n%1:\t7 kB\n").arg(QString::fromLatin1(r.name));
+        EXPECT_EQ(procFieldKb(other, QString::fromLatin1(r.name)), 7) << r.name;
+    }
+    EXPECT_EQ(procFieldKb(QStringLiteral("VmRSS: 12 kB\n"), QStringLiteral("VmRSS")), 12);
+    EXPECT_EQ(procFieldKb(QString(), QStringLiteral("VmRSS")), -1);
+}
+
 TEST(Diagnostics, VersionText) {
     EXPECT_EQ(winVerText("6.1.0-18-amd64"), QString("6.1, Build 0, Platform 2, SP 0.0"));
     EXPECT_EQ(winVerText("5.15.153.1-microsoft"), QString("5.15, Build 153, Platform 2, SP 0.0"));
