@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QScreen>
 
 #include <cstdio>
@@ -149,10 +150,11 @@ void Frame::Form_Load() {
             w.ui->PBase->resize(card.size());
             w.ui->PBase->setPicture(card);
         }
-        QImage tile(QStringLiteral(":/tile.gif"));
-        if (!tile.isNull()) {
-            w.ui->BGPat->resize(tile.size());
-            w.ui->BGPat->setPicture(tile);
+        // The backdrop's tile is decoded when the backdrop is first painted, after the card is drawn.
+        const QSize tileSize = QImageReader(QStringLiteral(":/tile.gif")).size();
+        if (tileSize.isValid()) {
+            w.ui->BGPat->resize(tileSize);
+            w.ui->BGPat->setPicture([] { return QImage(QStringLiteral(":/tile.gif")); });
         }
 
         startupStep_ = 2000;

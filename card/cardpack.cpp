@@ -3,6 +3,8 @@
 #include <QHash>
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace card {
 
@@ -226,6 +228,14 @@ QImage unpackRect(const QByteArray& bytes, const QRect& rect, const PackedRows* 
         }
     }
     return part;
+}
+
+void releaseReadOnlyPages(const void* data, qsizetype size) {
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    if (!data || size <= 0 || page == 0 || page == quintptr(-1)) return;
+    const quintptr first = (quintptr(data) + page - 1) / page * page;
+    const quintptr end = (quintptr(data) + quintptr(size)) / page * page;
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 }  // namespace card

@@ -35,5 +35,10 @@ QSize packedPictureSize(const QByteArray& bytes);
 // copied) and unpacked; empty or null when the build packed none.
 QByteArray builtInCardPacked();
 QImage builtInCardPicture();
+// Gives the pages of the built-in packed card back to the system once it is unpacked: they are
+// the program file's own and are read from it again when next needed.
+void releaseBuiltInCardPages();
+// The same for any bytes of the program file's read-only data (never for bytes that were written).
+void releaseReadOnlyPages(const void* data, qsizetype size);
 
 }  // namespace card

@@ -71,7 +71,11 @@ void CardPicture::setPackedBlank(forms::PictureBox& box, const QByteArray& packe
     packedRows_ = card::PackedRows();
     packedDrawn_ = false;
     box.resize(packedSize_);
-    box.setPicture([packed] { return card::unpackPicture(packed); });
+    box.setPicture([this] {
+        QImage picture = card::unpackPicture(packedBlank_);
+        releasePackedPages();
+        return picture;
+    });
 }
 
 // The last few surfaces are kept: zooming back to a size seen before draws nothing, and a surface
@@ -131,6 +135,7 @@ QImage CardPicture::drawCard(DrawnCard key, QImage blank) {
         // straight, without the blank card beside it.
         packedDrawn_ = true;
         surface = card::unpackPicture(packedBlank_, key.strip.height(), forms::toQColor(forms::vbWhite).rgb());
+        releasePackedPages();
     } else {
         const QImage scaled = packed ? scaledPackedBlank(key.factor) : smoothed(blank, key.factor);
         blank = QImage();
@@ -161,6 +166,11 @@ QImage CardPicture::drawCard(DrawnCard key, QImage blank) {
         }
     }
     return surface;
+}
+
+// The built-in packed card is read from the program file again when it is next unpacked.
+void CardPicture::releasePackedPages() const {
+    if (packedBlank_.constData() == card::builtInCardPacked().constData()) card::releaseBuiltInCardPages();
 }
 
 // The packed card at its own size, the strip below it covering the rest of the surface.

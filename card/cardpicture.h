@@ -48,6 +48,7 @@ private:
     QImage drawCard(DrawnCard key, QImage blank);
     QImage scaledPackedBlank(double f);
     bool atOwnSize(const DrawnCard& key) const;
+    void releasePackedPages() const;
     void paintOwnSize(QPainter& p, const QRect& rect, const DrawnCard& key) const;
 
     MainWindow& w;

@@ -17,6 +17,9 @@ TEST(CardPack, TheBuiltInCardIsTheGifsPixels) {
     EXPECT_EQ(built.size(), QSize(2396, 2473));
     EXPECT_EQ(built.format(), gif.format());
     EXPECT_TRUE(built == gif);
+    // Given back to the system, the packed bytes are read again as they were.
+    card::releaseBuiltInCardPages();
+    EXPECT_TRUE(card::builtInCardPicture() == gif);
 }
 
 QImage stripes() {

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
            "    return QByteArray::fromRawData(reinterpret_cast<const char*>(kPacked), qsizetype(sizeof(kPacked)));\n"
            "}\n"
            "QImage builtInCardPicture() { return unpackPicture(builtInCardPacked()); }\n"
+           "void releaseBuiltInCardPages() { releaseReadOnlyPages(kPacked, qsizetype(sizeof(kPacked))); }\n"
            "}  // namespace card\n";
     QFile f(QString::fromLocal8Bit(argv[2]));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size()) {
