@@ -383,8 +383,8 @@ void Printing::exportCard(forms::PictureBox& Pic) {
     w.cardPicture->SetImageSize(disk, Pic, s, false, true);
     // The card already carries its white strip: the buffer's own is cut off, and the height is that of
     // the blank card with its strip at half size, so the two methods' images are the same size.
-    const QImage& blank = c.PBase->Picture().isNull() ? c.PBase->Image() : c.PBase->Picture();
-    const int exportHeight = std::max(1, int(std::lround((blank.height() + 15) * 0.5)));
+    // The blank card box has the blank card's size: its pixels are not needed for it.
+    const int exportHeight = std::max(1, int(std::lround((c.PBase->height() + 15) * 0.5)));
     disk.setPicture(disk.Image().copy(0, 0, disk.Image().width(), std::min(exportHeight, disk.Image().height())));
     if (checked(w, "mPrintToClipboard")) {
         QClipboard* clipboard = QGuiApplication::clipboard();
