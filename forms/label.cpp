@@ -1,12 +1,9 @@
 #include "forms/label.h"
 
 #include "forms/controlarray.h"
-#include "forms/labeltext.h"
 #include "forms/picturebox.h"
 
 namespace forms {
-
-Label::Label() = default;
 
 Label::~Label() {
     if (container_) container_->removeLabel(this);

@@ -7,17 +7,15 @@
 
 #include <QRectF>
 #include <QString>
-#include <memory>
 
 namespace forms {
 
 class PictureBox;
 class LabelArray;
-class LaidOutText;
 
 class Label {
 public:
-    Label();
+    Label() = default;
     Label(const Label&) = delete;
     Label& operator=(const Label&) = delete;
     ~Label();
@@ -94,7 +92,6 @@ private:
     PictureBox* container_ = nullptr;
     LabelArray* array_ = nullptr;
     int index_ = -1;
-    std::unique_ptr<LaidOutText> laidOut_;  // the caption as its container last drew it
 };
 
 }  // namespace forms

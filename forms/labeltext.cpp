@@ -1,31 +1,25 @@
 #include "forms/labeltext.h"
 
+#include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRect>
 #include <QTextLayout>
 #include <QtMath>
-#include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 namespace forms {
 
-struct LaidOutText::Kept {
-    QString text;
-    QFont font;
-    int flags, width, height, dpi;
-    Qt::LayoutDirection direction;
-    std::unique_ptr<QTextLayout> layout;
-};
-
-LaidOutText::LaidOutText() = default;
-LaidOutText::~LaidOutText() = default;
-
-bool LaidOutText::keepable(const QString& text, const QFont& font) {
+bool keepableText(const QString& text, const QFont& font) {
     if (font.underline() || font.overline() || font.strikeOut()) return false;
     for (QChar c : text) {
-        // Line ends, tabs and length variants are rewritten by drawText before it lays the text out.
-        if (c == u'\r' || c == u'\n' || c == u'\t' || c.unicode() == 0x9c) return false;
+        // Line ends, tabs and length variants are rewritten by drawText before it lays the text out;
+        // a text of more than one line is kept apart by its box's size, so it is not kept at all.
+        if (c.unicode() < 0x20 || c.unicode() == 0x9c || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
         switch (c.direction()) {
             case QChar::DirR:
             case QChar::DirAL:
@@ -46,10 +40,32 @@ bool LaidOutText::keepable(const QString& text, const QFont& font) {
     return true;
 }
 
+namespace {
+
+// What a layout depends on. The box's size matters to wrapped text only (where its lines break
+// and where they stop); a single line is the same in any box.
+struct LayoutKey {
+    QString text;
+    QFont font;
+    int flags, width, height, dpi;
+    Qt::LayoutDirection direction;
+    bool operator==(const LayoutKey& o) const {
+        return text == o.text && flags == o.flags && width == o.width && height == o.height && dpi == o.dpi &&
+               direction == o.direction && font == o.font;
+    }
+};
+
+struct LayoutKeyHash {
+    std::size_t operator()(const LayoutKey& k) const {
+        return qHash(k.text) ^ (qHash(k.font) << 1) ^ (std::size_t(k.flags) << 7) ^ (std::size_t(k.width) << 13) ^
+               (std::size_t(k.height) << 29) ^ (std::size_t(k.dpi) << 41) ^ std::size_t(k.direction);
+    }
+};
+
 // Lines as drawText lays them out: each line at a whole pixel below the one before it (plus the
 // font's leading), as wide as the box when the text wraps, and no line below the box's bottom.
-std::unique_ptr<QTextLayout> LaidOutText::layOut(const QRect& r, int flags, const QString& text, const QFont& font,
-                                                 Qt::LayoutDirection direction) {
+std::unique_ptr<QTextLayout> layOut(const QRect& r, int flags, const QString& text, const QFont& font,
+                                    Qt::LayoutDirection direction) {
     auto layout = std::make_unique<QTextLayout>(text, font);
     QTextOption option;
     option.setTextDirection(direction);
@@ -74,30 +90,31 @@ std::unique_ptr<QTextLayout> LaidOutText::layOut(const QRect& r, int flags, cons
     return layout;
 }
 
-void LaidOutText::draw(QPainter& p, const QRect& r, int flags, const QString& text) {
+const QTextLayout& keptLayout(const QRect& r, int flags, const QString& text, const QFont& font, int dpi,
+                              Qt::LayoutDirection direction) {
+    static std::unordered_map<LayoutKey, std::unique_ptr<QTextLayout>, LayoutKeyHash> kept;
+    const bool wrapped = flags & Qt::TextWordWrap;
+    LayoutKey key{text, font, flags, wrapped ? r.width() : 0, wrapped ? r.height() : 0, dpi, direction};
+    auto it = kept.find(key);
+    if (it != kept.end()) return *it->second;
+    // Bounded: a card at a few zoom levels needs a few thousand; texts typed over a long session
+    // would add up.
+    if (kept.size() >= 8192) kept.clear();
+    return *kept.emplace(std::move(key), layOut(r, flags, text, font, direction)).first->second;
+}
+
+}  // namespace
+
+void drawLaidOutText(QPainter& p, const QRect& r, int flags, const QString& text) {
     const QFont& font = p.font();
     const Qt::LayoutDirection direction = p.layoutDirection();
     const int handled = Qt::AlignTop | Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::TextWordWrap;
-    if (text.isEmpty() || direction == Qt::RightToLeft || (flags & ~handled) || !keepable(text, font)) {
+    if (text.isEmpty() || direction == Qt::RightToLeft || (flags & ~handled) || !keepableText(text, font)) {
         p.drawText(r, flags, text);
         return;
     }
     const int dpi = p.device() ? p.device()->logicalDpiY() : 0;
-    // The box's width only matters to wrapped text, its height to where the lines stop.
-    auto same = [&](const Kept& k) {
-        return k.text == text && k.font == font && k.flags == flags && k.width == r.width() && k.height == r.height() &&
-               k.dpi == dpi && k.direction == direction;
-    };
-    auto it = std::find_if(kept_.begin(), kept_.end(), same);
-    if (it == kept_.end()) {
-        constexpr std::size_t kKept = 3;
-        if (kept_.size() >= kKept) kept_.pop_back();
-        kept_.insert(kept_.begin(), Kept{text, font, flags, r.width(), r.height(), dpi, direction,
-                                         layOut(r, flags, text, font, direction)});
-    } else if (it != kept_.begin()) {
-        std::rotate(kept_.begin(), it, it + 1);
-    }
-    const QTextLayout& layout = *kept_.front().layout;
+    const QTextLayout& layout = keptLayout(r, flags, text, font, dpi, direction);
     const QRectF box(r);
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);

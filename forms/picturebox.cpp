@@ -280,8 +280,7 @@ void PictureBox::drawLabels(QPainter& p) const {
         int flags = Qt::AlignTop;
         flags |= l->Alignment() == 2 ? Qt::AlignHCenter : l->Alignment() == 1 ? Qt::AlignRight : Qt::AlignLeft;
         if (l->WordWrap()) flags |= Qt::TextWordWrap;
-        if (!l->laidOut_) l->laidOut_ = std::make_unique<LaidOutText>();
-        l->laidOut_->draw(p, r, flags, text);
+        drawLaidOutText(p, r, flags, text);
         p.restore();
     }
 }

@@ -1,5 +1,5 @@
-// A label's kept text layout draws the same pixels as the painter's own drawText, for every
-// alignment, wrapped or not, and after its text, font or box changes.
+// Label texts drawn from kept layouts give the same pixels as the painter's own drawText, for every
+// alignment, wrapped or not, whatever was drawn before them.
 #include "forms/labeltext.h"
 
 #include <QFont>
@@ -27,7 +27,7 @@ QFont fontOf(const Drawing& d) {
 }
 
 // The box clipped as the picture box clips each label, on a white page in a colour of its own.
-QImage drawn(const Drawing& d, forms::LaidOutText* kept) {
+QImage drawn(const Drawing& d, bool kept) {
     QImage page(260, 120, QImage::Format_RGB32);
     page.fill(Qt::white);
     QPainter p(&page);
@@ -35,7 +35,7 @@ QImage drawn(const Drawing& d, forms::LaidOutText* kept) {
     p.setFont(fontOf(d));
     p.setPen(QColor(200, 0, 0));
     if (kept)
-        kept->draw(p, d.box, d.flags, d.text);
+        forms::drawLaidOutText(p, d.box, d.flags, d.text);
     else
         p.drawText(d.box, d.flags, d.text);
     return page;
@@ -53,7 +53,7 @@ constexpr int Right = Qt::AlignTop | Qt::AlignRight;
 constexpr int Centre = Qt::AlignTop | Qt::AlignHCenter;
 constexpr int Wrapped = Qt::TextWordWrap;
 
-// In this order through one kept layout: each row changes something against the row before it.
+// In this order: each row changes something against the row before it.
 const Drawing kDrawings[] = {
     {QStringLiteral("Opening 1NT 15-17"), QStringLiteral("Arial"), 13, false, false, Centre, QRect(10, 10, 200, 18)},
     {QStringLiteral("Opening 1NT 15-17"), QStringLiteral("Arial"), 13, false, false, Centre, QRect(10, 10, 200, 18)},
@@ -86,45 +86,47 @@ const Drawing kDrawings[] = {
      QRect(10, 10, 150, 20)},
     {QStringLiteral("a\tb"), QStringLiteral("Arial"), 14, false, false, Centre, QRect(10, 10, 150, 20)},
     {QStringLiteral("two\nlines"), QStringLiteral("Arial"), 14, false, false, Centre, QRect(10, 10, 150, 40)},
+    {QStringLiteral("two") + QChar(QChar::LineSeparator) + QStringLiteral("lines"), QStringLiteral("Arial"), 14, false,
+     false, Centre, QRect(10, 10, 150, 22)},
     {QStringLiteral("Back to one line"), QStringLiteral("Arial"), 14, false, false, Centre, QRect(10, 10, 150, 40)},
 };
 
 TEST(LaidOutText, DrawsWhatDrawTextDrawsThroughEveryChange) {
-    forms::LaidOutText kept;
     int row = 0;
     for (const Drawing& d : kDrawings) {
         SCOPED_TRACE(testing::Message() << "row " << row++ << ": " << qPrintable(d.text));
-        const QImage expected = drawn(d, nullptr);
+        const QImage expected = drawn(d, false);
         ASSERT_GT(inked(expected), 20);
-        EXPECT_EQ(drawn(d, &kept), expected);
+        EXPECT_EQ(drawn(d, true), expected);
         // Drawn again from what was kept.
-        EXPECT_EQ(drawn(d, &kept), expected);
+        EXPECT_EQ(drawn(d, true), expected);
     }
 }
 
 TEST(LaidOutText, BackAndForthBetweenSizesAsZoomingDoes) {
-    forms::LaidOutText kept;
-    const int order[] = {6, 7, 6, 7, 0, 6, 8, 9, 0, 7, 6, 12, 13, 12};
+    const int order[] = {6, 7, 6, 7, 0, 6, 8, 9, 0, 7, 6, 12, 13, 12, 15, 16, 15};
     for (int row : order) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(drawn(kDrawings[row], &kept), drawn(kDrawings[row], nullptr));
+        EXPECT_EQ(drawn(kDrawings[row], true), drawn(kDrawings[row], false));
     }
 }
 
-TEST(LaidOutText, SameLayoutAtAnotherPlaceOrInAnotherColour) {
-    forms::LaidOutText kept;
+TEST(LaidOutText, OneTextInBoxesOfOtherSizesAndPlacesAndInAnotherColour) {
     Drawing d = kDrawings[0];
-    (void)drawn(d, &kept);
-    d.box.translate(37, 21);
-    EXPECT_EQ(drawn(d, &kept), drawn(d, nullptr));
+    (void)drawn(d, true);
+    for (const QRect& box : {QRect(47, 31, 200, 18), QRect(10, 10, 120, 18), QRect(10, 10, 240, 30), QRect(3, 60, 90, 14)}) {
+        d.box = box;
+        EXPECT_EQ(drawn(d, true), drawn(d, false)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    }
     QImage page(260, 120, QImage::Format_RGB32), expected(260, 120, QImage::Format_RGB32);
     for (QImage* img : {&page, &expected}) {
         img->fill(Qt::white);
         QPainter p(img);
+        p.setClipRect(d.box);
         p.setFont(fontOf(d));
         p.setPen(Qt::blue);
         if (img == &page)
-            kept.draw(p, d.box, d.flags, d.text);
+            forms::drawLaidOutText(p, d.box, d.flags, d.text);
         else
             p.drawText(d.box, d.flags, d.text);
     }
@@ -133,13 +135,14 @@ TEST(LaidOutText, SameLayoutAtAnotherPlaceOrInAnotherColour) {
 
 TEST(LaidOutText, WhatIsKeptAndWhatIsHandedOn) {
     QFont plain(QStringLiteral("Arial"));
-    EXPECT_TRUE(forms::LaidOutText::keepable(QStringLiteral("1NT 15-17 & more"), plain));
-    EXPECT_FALSE(forms::LaidOutText::keepable(QStringLiteral("a\tb"), plain));
-    EXPECT_FALSE(forms::LaidOutText::keepable(QStringLiteral("a\rb"), plain));
-    EXPECT_FALSE(forms::LaidOutText::keepable(QString::fromUtf8("\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a"), plain));
+    EXPECT_TRUE(forms::keepableText(QStringLiteral("1NT 15-17 & more"), plain));
+    EXPECT_FALSE(forms::keepableText(QStringLiteral("a\tb"), plain));
+    EXPECT_FALSE(forms::keepableText(QStringLiteral("a\rb"), plain));
+    EXPECT_FALSE(forms::keepableText(QStringLiteral("one") + QChar(QChar::LineSeparator) + QStringLiteral("two"), plain));
+    EXPECT_FALSE(forms::keepableText(QString::fromUtf8("\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a"), plain));
     QFont underlined = plain;
     underlined.setUnderline(true);
-    EXPECT_FALSE(forms::LaidOutText::keepable(QStringLiteral("1NT"), underlined));
+    EXPECT_FALSE(forms::keepableText(QStringLiteral("1NT"), underlined));
 }
 
 }  // namespace
