@@ -257,9 +257,13 @@ bool LayoutBuild::Calibrate(forms::Label& glyph, double& left, double& bottom, d
         box.CurrentX = 0;
         box.CurrentY = 0;
         box.Print(caption);
+        // Point(x, y) read straight from the drawn surface: the scans below ask for every pixel.
+        const QImage& drawn = static_cast<const forms::PictureBox&>(box).Image();
+        const int boxTpp = forms::twipsPerPixel();
         const auto ink = [&](double x, double y) {
-            const long c = box.Point(x, y);
-            return c != background && c != -1;
+            const QPoint at(int(x / boxTpp), int(y / boxTpp));
+            if (!drawn.rect().contains(at)) return false;
+            return forms::fromQColor(drawn.pixelColor(at)) != background;
         };
 
         double l = 0, b = 0, r = 0, t = 0;
