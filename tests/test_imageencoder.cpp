@@ -5,6 +5,7 @@
 #include "print/gdiplus.h"
 #include "support/case_names.h"
 #include "support/filesizelimit.h"
+#include "support/ownerpermissions.h"
 #include "test_export_fixture.h"
 
 #include <QBuffer>
@@ -365,7 +366,8 @@ TEST(WriteFailure, AFolderThatIsNotThereIsFileNotFoundOnce) {
 }
 
 TEST(WriteFailure, AReadOnlyFolderIsAccessDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders, so the refusal cannot be shown";
+    OwnerPermissionsOnly owner;
+    ASSERT_TRUE(owner.ok()) << "root's permission overrides could not be dropped";
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkpath(folder));

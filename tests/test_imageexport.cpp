@@ -6,6 +6,7 @@
 #include "print/imageexport.h"
 #include "support/case_names.h"
 #include "support/filesizelimit.h"
+#include "support/ownerpermissions.h"
 #include "support/window_fixture.h"
 #include "test_export_fixture.h"
 
@@ -358,7 +359,8 @@ TEST_F(ImageExportTest, AFolderThatIsNotThereIsToldAndNothingWritten) {
 }
 
 TEST_F(ImageExportTest, AReadOnlyFolderIsToldWithItsCause) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders, so the refusal cannot be shown";
+    OwnerPermissionsOnly owner;
+    ASSERT_TRUE(owner.ok()) << "root's permission overrides could not be dropped";
     const QString folder = home.data() + QStringLiteral("/locked");
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);

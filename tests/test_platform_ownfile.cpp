@@ -4,6 +4,7 @@
 #include "platform/ownfile.h"
 #include "support/case_names.h"
 #include "platform/textfile.h"
+#include "support/ownerpermissions.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,10 +63,7 @@ public:
             ok_ = ::mknod(file.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
             break;
         case Kind::Unreadable:
-            if (::geteuid() == 0) {
-                skip_ = "root reads every file, so no file is unreadable";
-                break;
-            }
+            ok_ = owner_.ok();  // as root, an unreadable file needs the overrides dropped
             put(path(), "secret\r\n");
             ok_ = ::chmod(file.constData(), 0200) == 0;  // writable, not readable
             break;
@@ -97,6 +95,7 @@ private:
         QFile f(p);
         ok_ = ok_ && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     }
+    OwnerPermissionsOnly owner_;  // first made, last undone: the whole test meets the owner bits
     QTemporaryDir dir_;
     Kind kind_;
     bool ok_ = true;
@@ -239,7 +238,8 @@ TEST(OwnFile, WriteKeepsTheModeOfTheFileItReplaces) {
 }
 
 TEST(OwnFile, WriteIntoAReadOnlyFolderSaysSoAndKeepsTheFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+    OwnerPermissionsOnly owner;
+    ASSERT_TRUE(owner.ok()) << "root's permission overrides could not be dropped";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Mine.vek"));
     platform::writeOwnFile(path, "kept\r\n");

@@ -8,6 +8,7 @@
 #include "files/cardfiles.h"
 #include "forms/twips.h"
 #include "platform/ownfile.h"
+#include "support/ownerpermissions.h"
 #include "support/window_fixture.h"
 
 #include <QFile>
@@ -131,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StrayLayout, ::testing::ValuesIn(kStrays),
                          [](const auto& info) { return std::string(strayName(info.param.stray)); });
 
 TEST_F(StrayTest, UnreadableLayoutIsShownNotASilentEnd) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file, so no file is unreadable";
+    OwnerPermissionsOnly owner;
+    ASSERT_TRUE(owner.ok()) << "root's permission overrides could not be dropped";
     home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
     home.write(QStringLiteral("Definitions.Ini"), "' layout\r\n");
     ASSERT_EQ(::chmod(home.abs(QStringLiteral("Definitions.Ini")).toLocal8Bit().constData(), 0200), 0);
@@ -143,7 +145,8 @@ TEST_F(StrayTest, UnreadableLayoutIsShownNotASilentEnd) {
 }
 
 TEST_F(StrayTest, UnreadableSettingsAreNeitherReadNorWrittenOver) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file, so no file is unreadable";
+    OwnerPermissionsOnly owner;
+    ASSERT_TRUE(owner.ok()) << "root's permission overrides could not be dropped";
     home.write(QStringLiteral("VEK.Ini"), "Name=Jo\r\nNumber=123\r\n");
     ASSERT_EQ(::chmod(home.abs(QStringLiteral("VEK.Ini")).toLocal8Bit().constData(), 0200), 0);
     start();
@@ -313,7 +316,8 @@ TEST_F(StrayTest, TraceLogIsNotWrittenThroughALink) {
 namespace {
 
 TEST_F(StrayTest, AReadOnlyDataFolderIsNotReportedAsNotCreated) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+    OwnerPermissionsOnly owner;
+    ASSERT_TRUE(owner.ok()) << "root's permission overrides could not be dropped";
     home.write(home.program() + QStringLiteral("/Club.vek"), "' an older installation's card\r\n");
     ASSERT_TRUE(QDir().mkpath(home.data()));
     ASSERT_EQ(::chmod(home.data().toLocal8Bit().constData(), 0500), 0);
