@@ -478,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"Reserved", "Club", "$$Tempcard",
                    "'$$Tempcard' is an invalid file name.  The program keeps that name for its own temporary card.",
                    "Club,Heart.VEK,Spade"}),
-    [](const auto& info) { return std::string(info.param.test); });
+    RowName());
 
 TEST_F(ChooserTest, RenamingTheCardInUseRenamesTheSaveTarget) {
     startCard();

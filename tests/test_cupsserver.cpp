@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Queues, CupsServerPaper,
                          ::testing::Values(QueuePaperCase{"vektrays", QPageSize::Letter, 8.5},
                                            QueuePaperCase{"vekplain", QPageSize::Letter, 8.5},
                                            QueuePaperCase{"veknarrow", QPageSize::A5, 148 / 25.4}),
-                         [](const auto& info) { return std::string(info.param.queue); });
+                         RowName());
 
 TEST(CupsServer, QueueAddedLaterAndRemovedIsSeenAtOnce) {
     CupsServer cups;
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Trays, CupsServerTray,
                          ::testing::Values(TrayCase{"SecondTray", "2Tray", "Tray2"},
                                            TrayCase{"LargeCapacity", "5Tray", "LCT"},
                                            TrayCase{"Bypass", "MultiTray", "BYPASS"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(CupsServer, PlainQueueWritesAPdfWithoutTray) {
     CupsServer cups;

@@ -541,7 +541,7 @@ struct LetterRow {
     bool typed;        // false: the card file's code page has no place for it
 };
 
-void PrintTo(const LetterRow& r, std::ostream* os) { *os << r.name; }
+VEK_ROW_NAMES(LetterRow, return caseName(row.name);)
 
 class EditorLetters : public EditorTest, public ::testing::WithParamInterface<LetterRow> {};
 
@@ -569,7 +569,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LetterRow{"euro", 0x20ac, "\u20ac", true},
                       LetterRow{"o_double_acute", Qt::Key_unknown, "\u0151", false},
                       LetterRow{"arrow", Qt::Key_unknown, "\u2192", false}),
-    [](const ::testing::TestParamInfo<LetterRow>& i) { return std::string(i.param.name); });
+    RowName());
 
 // ---------------------------------------------------------------------------------------------
 // Keys typed while the focus moves to the next field: the move pauses for its flash, and the keys
@@ -580,7 +580,7 @@ struct MoveRow {
     Qt::Key key;
 };
 
-void PrintTo(const MoveRow& r, std::ostream* os) { *os << r.name; }
+VEK_ROW_NAMES(MoveRow, return caseName(row.name);)
 
 class EditorTypingAhead : public EditorTest, public ::testing::WithParamInterface<MoveRow> {};
 
@@ -601,6 +601,6 @@ TEST_P(EditorTypingAhead, KeysTypedDuringTheMoveReachTheNextField) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, EditorTypingAhead,
                          ::testing::Values(MoveRow{"after_Tab", Qt::Key_Tab}, MoveRow{"after_Enter", Qt::Key_Return}),
-                         [](const ::testing::TestParamInfo<MoveRow>& i) { return std::string(i.param.name); });
+                         RowName());
 
 }  // namespace

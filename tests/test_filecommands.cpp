@@ -502,7 +502,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"CutInMarks", "6\r\n1,1,0\r\n2,0,0\r\n", true},
                       DamageCase{"NotANumber", "6\r\n1,1,0\r\nx,y,z\r\n", true},
                       DamageCase{"CutInTexts", "1\r\n1,1,0\r\n4\r\n1,\"a\",0\r\n", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // ---- The command line ----
 
@@ -578,7 +578,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstCardCase{"OneCard", {"Club.vek"}, true},
                       FirstCardCase{"OnlyHiddenCards", {".Club.vek", ".vek"}, false},
                       FirstCardCase{"HiddenAndShown", {".Club.vek", "Heart.vek"}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // ---- The one-time move into the data folder ----
 

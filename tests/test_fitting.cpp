@@ -225,7 +225,7 @@ struct LongRow {
     int maxCalls;     // measurements allowed
     int maxMeasured;  // the longest text measured
 };
-void PrintTo(const LongRow& r, std::ostream* os) { *os << r.name; }
+VEK_ROW_NAMES(LongRow, return caseName(row.name);)
 
 class LongTexts : public ::testing::TestWithParam<LongRow> {};
 
@@ -260,6 +260,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LongRow{"HopelessLarge", 100000, 300, 3, {Narrow, 5.5}, 2, 256},
                       LongRow{"FitsPartWay", 1000, 3000, 1, {Narrow, 7.0}, 22, 1001},
                       LongRow{"FitsAtOnce", 600, 1000000, 1, {Normal, 11}, 2, 601}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 }  // namespace

@@ -111,8 +111,7 @@ struct Case {
     bool writeReplaces;        // a write succeeds and the name then holds the new bytes
     const char* writeProblem;  // otherwise, the problem phrase of the write's error
 };
-
-std::ostream& operator<<(std::ostream& os, const Case& c) { return os << kindName(c.kind); }
+VEK_ROW_NAMES(Case, return std::string(kindName(row.kind));)
 
 const Case kCases[] = {
     {Kind::Missing, FileType::Missing, 53, "is missing", true, ""},
@@ -201,10 +200,7 @@ TEST_P(OwnFileKinds, WriteReplacesOnlyARegularFileAndLeavesNothingBehind) {
     if (c.kind == Kind::DanglingLink) EXPECT_FALSE(QFileInfo::exists(place.targetPath()));
 }
 
-VEK_ROW_NAMES(Case, return std::string(kindName(row.kind));)
-
-INSTANTIATE_TEST_SUITE_P(Kinds, OwnFileKinds, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(kindName(info.param.kind)); });
+INSTANTIATE_TEST_SUITE_P(Kinds, OwnFileKinds, ::testing::ValuesIn(kCases), RowName());
 
 TEST(OwnFile, ReadsAreBounded) {
     QTemporaryDir dir;

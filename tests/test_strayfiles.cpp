@@ -37,7 +37,7 @@ struct StrayCase {
     const char* problem;
 };
 
-std::ostream& operator<<(std::ostream& os, const StrayCase& c) { return os << strayName(c.stray); }
+VEK_ROW_NAMES(StrayCase, return std::string(strayName(row.stray));)
 
 const StrayCase kStrays[] = {
     {Stray::Link, platform::FileType::Link, "is a link, not a file"},
@@ -106,8 +106,7 @@ TEST_P(StraySettings, StartGoesOnWithTheStandardSettingsAndLeavesTheFileAlone) {
     EXPECT_TRUE(QFileInfo::exists(home.abs(QStringLiteral("Definitions.Ini"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, StraySettings, ::testing::ValuesIn(kStrays),
-                         [](const auto& info) { return std::string(strayName(info.param.stray)); });
+INSTANTIATE_TEST_SUITE_P(Kinds, StraySettings, ::testing::ValuesIn(kStrays), RowName());
 
 class StrayLayout : public StrayTest, public ::testing::WithParamInterface<StrayCase> {};
 
@@ -128,8 +127,7 @@ TEST_P(StrayLayout, StartEndsWithAMessageNamingTheFileAndLeavesItAlone) {
     EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral("Definitions.old"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, StrayLayout, ::testing::ValuesIn(kStrays),
-                         [](const auto& info) { return std::string(strayName(info.param.stray)); });
+INSTANTIATE_TEST_SUITE_P(Kinds, StrayLayout, ::testing::ValuesIn(kStrays), RowName());
 
 TEST_F(StrayTest, UnreadableLayoutIsShownNotASilentEnd) {
     OwnerPermissionsOnly owner;
@@ -238,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, JunkLayout,
                          ::testing::Values(JunkCase{"Empty", QByteArray()},
                                            JunkCase{"Words", QByteArray("this is not a layout\r\nat all\r\n")},
                                            JunkCase{"Binary", QByteArray("\x00\x01\xff\xfe GIF89a\x00\x00", 14)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 // ---- writes that fail ----
 
@@ -295,8 +293,7 @@ TEST_P(StrayCard, OpeningSaysWhatIsWrongAndKeepsTheBlankCard) {
     expectUntouched(QStringLiteral("Club.vek"), c, theirs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, StrayCard, ::testing::ValuesIn(kStrays),
-                         [](const auto& info) { return std::string(strayName(info.param.stray)); });
+INSTANTIATE_TEST_SUITE_P(Kinds, StrayCard, ::testing::ValuesIn(kStrays), RowName());
 
 TEST_F(StrayTest, TraceLogIsNotWrittenThroughALink) {
     home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");

@@ -2,6 +2,7 @@
 // line of its field's text, where the three blanks it stands over are.
 #include "card/texts.h"
 #include "card/view.h"
+#include "support/case_names.h"
 #include "test_view_fixture.h"
 
 #include <QPainter>
@@ -31,7 +32,7 @@ struct SizeRow {
     const char* item;  // the text-size menu item
 };
 
-void PrintTo(const SizeRow& r, std::ostream* os) { *os << r.name; }
+VEK_ROW_NAMES(SizeRow, return caseName(row.name);)
 
 class SuitSymbols : public ViewWindowTest, public ::testing::WithParamInterface<SizeRow> {
 protected:
@@ -104,6 +105,6 @@ TEST_P(SuitSymbols, SitOnTheLineOfTheirFieldsTextAtEveryZoomLevel) {
 INSTANTIATE_TEST_SUITE_P(TextSizes, SuitSymbols,
                          ::testing::Values(SizeRow{"smaller", "mSmallerTextFont"}, SizeRow{"normal", "mNormalTextFont"},
                                            SizeRow{"larger", "mLargerTextFont"}, SizeRow{"big", "mBigTextFont"}),
-                         [](const ::testing::TestParamInfo<SizeRow>& i) { return std::string(i.param.name); });
+                         RowName());
 
 }  // namespace

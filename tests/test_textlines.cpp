@@ -3,6 +3,7 @@
 #include "card/marks.h"
 #include "card/view.h"
 #include "design/designer.h"
+#include "support/case_names.h"
 #include "test_view_fixture.h"
 
 #include <QTest>
@@ -75,7 +76,7 @@ struct SizeRow {
     int tpp;           // the screen's density, which picks the template
 };
 
-void PrintTo(const SizeRow& r, std::ostream* os) { *os << r.name; }
+VEK_ROW_NAMES(SizeRow, return caseName(row.name);)
 
 class TextLinesCovered : public TextLineTest, public ::testing::WithParamInterface<SizeRow> {};
 
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(TextSizes, TextLinesCovered,
                                            SizeRow{"big_tpp13", "mBigTextFont", 13},
                                            SizeRow{"smaller_tpp12", "mSmallerTextFont", 12},
                                            SizeRow{"big_tpp12", "mBigTextFont", 12}),
-                         [](const ::testing::TestParamInfo<SizeRow>& i) { return std::string(i.param.name); });
+                         RowName());
 
 // ---- a click on the line, then typing, as the user does it ----
 
@@ -144,7 +145,7 @@ struct ClickRow {
     int code;   // size code of the field clicked
 };
 
-void PrintTo(const ClickRow& r, std::ostream* os) { *os << r.name; }
+VEK_ROW_NAMES(ClickRow, return caseName(row.name);)
 
 class TextLineClick : public TextLineTest, public ::testing::WithParamInterface<ClickRow> {};
 
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, TextLineClick,
                                            ClickRow{"reference_view_names_line", 5, 3},
                                            ClickRow{"largest_view_medium_field", 11, 2},
                                            ClickRow{"largest_view_names_line", 11, 3}),
-                         [](const ::testing::TestParamInfo<ClickRow>& i) { return std::string(i.param.name); });
+                         RowName());
 
 // ---- what stays as it was ----
 
