@@ -36,12 +36,6 @@ VEK_ROW_NAMES(SizeRow, return caseName(row.name);)
 
 class SuitSymbols : public ViewWindowTest, public ::testing::WithParamInterface<SizeRow> {
 protected:
-    int firstFieldOfCode(int code) {
-        const std::vector<int>& codes = win().layout.TextSizeCodes;
-        for (int i = 1; i < int(codes.size()); ++i)
-            if (codes[i] == code) return i;
-        return 0;
-    }
     const forms::Label* symbolOf(int field) {
         forms::LabelArray& s = *win().ui->SText;
         for (int i : s.indexes())

@@ -52,12 +52,6 @@ protected:
         pump();
     }
     forms::Label& field(int i) { return (*win().ui->AText)(i); }
-    int firstFieldOfCode(int code) {
-        const std::vector<int>& codes = win().layout.TextSizeCodes;
-        for (int i = 1; i < int(codes.size()); ++i)
-            if (codes[i] == code) return i;
-        return 0;
-    }
     // Which text field a press at a pixel of the card reaches: its label, or its line below it.
     int textFieldAt(int x, int y) {
         MainControls& c = *win().ui;

@@ -51,6 +51,14 @@ protected:
     // True when the layout build made the card's fields from the layout file.
     bool layoutBuilt() const { return built_; }
 
+    // The first text field of a text size code; 0 when there is none.
+    int firstFieldOfCode(int code) {
+        const std::vector<int>& codes = win().layout.TextSizeCodes;
+        for (int i = 1; i < int(codes.size()); ++i)
+            if (codes[i] == code) return i;
+        return 0;
+    }
+
     // Until the layout build makes fields, three marks and two text fields of the tests' own,
     // with highlight strips and a Tab sequence 1 -> 1003 -> 2, 1001 -> 1002 -> 1.
     void ensureFields() {
