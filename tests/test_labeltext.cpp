@@ -27,13 +27,13 @@ QFont fontOf(const Drawing& d) {
 }
 
 // The box clipped as the picture box clips each label, on a white page in a colour of its own.
-QImage drawn(const Drawing& d, bool kept) {
+QImage drawn(const Drawing& d, bool kept, const QColor& pen = QColor(200, 0, 0)) {
     QImage page(260, 120, QImage::Format_RGB32);
     page.fill(Qt::white);
     QPainter p(&page);
     p.setClipRect(d.box);
     p.setFont(fontOf(d));
-    p.setPen(QColor(200, 0, 0));
+    p.setPen(pen);
     if (kept)
         forms::drawLaidOutText(p, d.box, d.flags, d.text);
     else
@@ -118,19 +118,8 @@ TEST(LaidOutText, OneTextInBoxesOfOtherSizesAndPlacesAndInAnotherColour) {
         d.box = box;
         EXPECT_EQ(drawn(d, true), drawn(d, false)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
     }
-    QImage page(260, 120, QImage::Format_RGB32), expected(260, 120, QImage::Format_RGB32);
-    for (QImage* img : {&page, &expected}) {
-        img->fill(Qt::white);
-        QPainter p(img);
-        p.setClipRect(d.box);
-        p.setFont(fontOf(d));
-        p.setPen(Qt::blue);
-        if (img == &page)
-            forms::drawLaidOutText(p, d.box, d.flags, d.text);
-        else
-            p.drawText(d.box, d.flags, d.text);
-    }
-    EXPECT_EQ(page, expected);
+    const QImage page = drawn(d, true, Qt::blue);
+    EXPECT_EQ(page, drawn(d, false, Qt::blue));
 }
 
 TEST(LaidOutText, WhatIsKeptAndWhatIsHandedOn) {
