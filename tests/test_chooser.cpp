@@ -33,6 +33,18 @@ protected:
     QString run() { return win().chooser->GetFileNames(); }
     bool asked(const QString& kind) const { return prompts.script.count(kind) > 0; }
     double tpp() const { return forms::twipsPerPixel(); }
+    // Deletes Club from the list of Club and Heart through the card list popup, then cancels.
+    void deleteClubBesideHeart() {
+        startCard();
+        cards({"Club.vek", "Heart.vek"});
+        prompts.script.popupAnswers = {QStringLiteral("mpopDelete")};
+        whenChooserWaits(win(), [&] {
+            rightClickRow(win(), 0);
+            EXPECT_EQ(rows(win()), QStringList{QStringLiteral("Heart")});
+            clickCancel(win());
+        });
+        run();
+    }
 };
 
 TEST_F(ChooserTest, AnEmptyDataFolderAsksForANewName) {
@@ -558,19 +570,11 @@ TEST_F(ChooserTest, DeletingTheCardInUseLeavesItUnnamedOnScreen) {
 }
 
 TEST_F(ChooserTest, DeleteMovesTheCardToTheTrash) {
-    startCard();
-    cards({"Club.vek", "Heart.vek"});
-    const QByteArray club = home.read(QStringLiteral("Club.vek"));
-    prompts.script.popupAnswers = {QStringLiteral("mpopDelete")};
-    whenChooserWaits(win(), [&] {
-        rightClickRow(win(), 0);
-        EXPECT_EQ(rows(win()), QStringList{QStringLiteral("Heart")});
-        clickCancel(win());
-    });
-    run();
+    deleteClubBesideHeart();
     EXPECT_EQ(boxes(), 0) << "no question before deleting";
     EXPECT_FALSE(home.exists(QStringLiteral("Club.vek")));
-    EXPECT_EQ(home.read(home.trash() + QStringLiteral("/files/Club.vek")), club) << "the card can be got back";
+    EXPECT_EQ(home.read(home.trash() + QStringLiteral("/files/Club.vek")), QByteArray("' card\r\n"))
+        << "the card can be got back";
     EXPECT_TRUE(QFileInfo::exists(home.trash() + QStringLiteral("/info/Club.vek.trashinfo")));
 }
 
@@ -578,15 +582,7 @@ TEST_F(ChooserTest, WithoutATrashDeleteRemovesTheCard) {
     // A data home that is a file holds no trash.
     home.write(home.home() + QStringLiteral("/no-trash"), "x");
     qputenv("XDG_DATA_HOME", (home.home() + QStringLiteral("/no-trash")).toLocal8Bit());
-    startCard();
-    cards({"Club.vek", "Heart.vek"});
-    prompts.script.popupAnswers = {QStringLiteral("mpopDelete")};
-    whenChooserWaits(win(), [&] {
-        rightClickRow(win(), 0);
-        EXPECT_EQ(rows(win()), QStringList{QStringLiteral("Heart")});
-        clickCancel(win());
-    });
-    run();
+    deleteClubBesideHeart();
     EXPECT_EQ(boxes(), 0);
     EXPECT_FALSE(home.exists(QStringLiteral("Club.vek")));
     EXPECT_FALSE(QFileInfo::exists(home.trash()));
