@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <cups/cups.h>
@@ -82,6 +83,13 @@ bool CupsServer::start() {
             return false;
         }
     }
+    for (const char* tool : {"lpadmin", "lpstat"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            error_ = QStringLiteral("%1 is not installed (package cups-client)").arg(QString::fromLatin1(tool));
+            return false;
+        }
+    }
+    installed_ = true;
     // A short folder: the socket path must fit the 108 bytes of a Unix socket address.
     QByteArray tmpl("/tmp/vekcupsXXXXXX");
     if (!mkdtemp(tmpl.data())) {

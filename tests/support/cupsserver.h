@@ -4,7 +4,8 @@
 // its process id when the object goes.
 //
 //   CupsServer cups;                      // starts cupsd, sets CUPS_SERVER, makes the queues
-//   VEK_REQUIRE_CUPS(cups);               // GTEST_SKIP with the reason when cupsd cannot start
+//   VEK_REQUIRE_CUPS(cups);               // GTEST_SKIP when CUPS is not installed; a failure when
+//                                         // it is but the server or its queues cannot be made
 //   ... print to CupsServer::TraysQueue (the default printer) ...
 //   ASSERT_TRUE(cups.waitForCompletedJobs(1));
 //   const auto jobs = cups.completedJobs();          // id, queue, title, options, document
@@ -50,6 +51,7 @@ public:
 
     bool ok() const { return error_.isEmpty(); }
     QString error() const { return error_; }  // why the server is not usable
+    bool installed() const { return installed_; }  // cupsd and the printer descriptions are on this machine
     QString root() const { return root_; }
     QString socketPath() const;
 
@@ -95,9 +97,15 @@ private:
     qint64 pid_ = 0;
     QByteArray savedServerEnv_;
     bool hadServerEnv_ = false;
+    bool installed_ = false;
 };
 
 }  // namespace vektest
 
-#define VEK_REQUIRE_CUPS(server) \
-    if (!(server).ok()) GTEST_SKIP() << "private CUPS server not available: " << (server).error().toStdString()
+// Only a machine without CUPS skips: where it is installed, a server that does not come up is a fault.
+#define VEK_REQUIRE_CUPS(server)                                                                    \
+    if ((server).ok()) {                                                                            \
+    } else if (!(server).installed())                                                               \
+        GTEST_SKIP() << "CUPS is not installed: " << (server).error().toStdString();               \
+    else                                                                                            \
+        GTEST_FAIL() << "the private CUPS server could not be made: " << (server).error().toStdString()
