@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 namespace card {
 
@@ -23,6 +24,7 @@ void putNumber(QByteArray& out, quint64 n) {
 }
 
 struct Reader {
+    Reader(const char* data, qsizetype size) : at(reinterpret_cast<const uchar*>(data)), end(at + size) {}
     const uchar* at;
     const uchar* end;
     bool ok = true;
@@ -45,6 +47,18 @@ struct Reader {
         const quint32 v = quint32(at[0]) | quint32(at[1]) << 8 | quint32(at[2]) << 16 | quint32(at[3]) << 24;
         at += 4;
         return v;
+    }
+    // The next run: its colour's index and its length, at most `room` pixels; not ok when the bytes
+    // hold no such run.
+    std::pair<quint32, quint64> run(quint64 room) {
+        if (at >= end) {
+            ok = false;
+            return {0, 0};
+        }
+        const quint32 index = *at++;
+        const quint64 length = number();
+        if (length == 0 || length > room) ok = false;
+        return {index, length};
     }
 };
 
@@ -103,8 +117,8 @@ struct Head {
     quint32 width = 0, height = 0, colourCount = 0;
 };
 
-bool readHead(Reader& r, const char* data, qsizetype size, Head& head) {
-    if (!data || size < 16 || std::memcmp(data, kMagic, 4) != 0) return false;
+bool readHead(Reader& r, Head& head) {
+    if (!r.at || r.end - r.at < 16 || std::memcmp(r.at, kMagic, 4) != 0) return false;
     r.at += 4;
     head.width = r.word();
     head.height = r.word();
@@ -113,23 +127,28 @@ bool readHead(Reader& r, const char* data, qsizetype size, Head& head) {
            qint64(head.width) * qint64(head.height) <= kMaxPixels;
 }
 
+// The colours listed after the head; false when the bytes end before the last of them.
+bool readColours(Reader& r, const Head& head, QRgb (&colours)[256]) {
+    for (quint32 i = 0; i < head.colourCount; ++i) colours[i] = r.word();
+    return r.ok;
+}
+
 }  // namespace
 
 QSize packedPictureSize(const QByteArray& bytes) {
-    Reader r{reinterpret_cast<const uchar*>(bytes.constData()), reinterpret_cast<const uchar*>(bytes.constData()) + bytes.size()};
+    Reader r(bytes.constData(), bytes.size());
     Head head;
-    if (!readHead(r, bytes.constData(), bytes.size(), head)) return QSize();
+    if (!readHead(r, head)) return QSize();
     return QSize(int(head.width), int(head.height));
 }
 
 QImage unpackPicture(const char* data, qsizetype size, int rowsBelow, QRgb below) {
-    Reader r{reinterpret_cast<const uchar*>(data), reinterpret_cast<const uchar*>(data) + size};
+    Reader r(data, size);
     Head head;
-    if (rowsBelow < 0 || rowsBelow > 4096 || !readHead(r, data, size, head)) return QImage();
-    const quint32 width = head.width, height = head.height, colourCount = head.colourCount;
+    if (rowsBelow < 0 || rowsBelow > 4096 || !readHead(r, head)) return QImage();
+    const quint32 width = head.width, height = head.height;
     QRgb colours[256];
-    for (quint32 i = 0; i < colourCount; ++i) colours[i] = r.word();
-    if (!r.ok) return QImage();
+    if (!readColours(r, head, colours)) return QImage();
     QImage picture(int(width), int(height) + rowsBelow, QImage::Format_RGB32);
     if (picture.isNull() || picture.bytesPerLine() != qsizetype(width) * 4) return QImage();
     auto* out = reinterpret_cast<QRgb*>(picture.bits());
@@ -137,10 +156,8 @@ QImage unpackPicture(const char* data, qsizetype size, int rowsBelow, QRgb below
     std::fill_n(out + total, quint64(width) * quint64(rowsBelow), below);
     quint64 done = 0;
     while (done < total) {
-        if (r.at >= r.end) return QImage();
-        const quint32 index = *r.at++;
-        const quint64 length = r.number();
-        if (!r.ok || index >= colourCount || length == 0 || length > total - done) return QImage();
+        const auto [index, length] = r.run(total - done);
+        if (!r.ok || index >= head.colourCount) return QImage();
         std::fill_n(out + done, length, colours[index]);
         done += length;
     }
@@ -149,20 +166,17 @@ QImage unpackPicture(const char* data, qsizetype size, int rowsBelow, QRgb below
 
 PackedRows packedRows(const QByteArray& bytes) {
     const char* data = bytes.constData();
-    Reader r{reinterpret_cast<const uchar*>(data), reinterpret_cast<const uchar*>(data) + bytes.size()};
+    Reader r(data, bytes.size());
     Head head;
     PackedRows rows;
-    if (!readHead(r, data, bytes.size(), head)) return rows;
-    r.at += 4 * qsizetype(head.colourCount);
-    if (r.at > r.end) return rows;
+    QRgb colours[256];
+    if (!readHead(r, head) || !readColours(r, head, colours)) return rows;
     const quint64 width = head.width, total = width * head.height;
     quint64 done = 0, nextRow = 0;
     while (done < total) {
         const qsizetype offset = reinterpret_cast<const char*>(r.at) - data;
-        if (r.at >= r.end) return PackedRows();
-        ++r.at;
-        const quint64 length = r.number();
-        if (!r.ok || length == 0 || length > total - done) return PackedRows();
+        const quint64 length = r.run(total - done).second;
+        if (!r.ok) return PackedRows();
         for (; nextRow < done + length; nextRow += width) {
             rows.offset.push_back(offset);
             rows.runStart.push_back(done);
@@ -174,14 +188,13 @@ PackedRows packedRows(const QByteArray& bytes) {
 
 QImage unpackRect(const QByteArray& bytes, const QRect& rect, const PackedRows* rows) {
     const char* data = bytes.constData();
-    Reader r{reinterpret_cast<const uchar*>(data), reinterpret_cast<const uchar*>(data) + bytes.size()};
+    Reader r(data, bytes.size());
     Head head;
-    if (!readHead(r, data, bytes.size(), head)) return QImage();
+    if (!readHead(r, head)) return QImage();
     const QRect area = rect.intersected(QRect(0, 0, int(head.width), int(head.height)));
     if (area.isEmpty()) return QImage();
     QRgb colours[256];
-    for (quint32 i = 0; i < head.colourCount; ++i) colours[i] = r.word();
-    if (!r.ok) return QImage();
+    if (!readColours(r, head, colours)) return QImage();
     QImage part(area.size(), QImage::Format_RGB32);
     if (part.isNull()) return QImage();
     const quint64 width = head.width;
@@ -200,10 +213,8 @@ QImage unpackRect(const QByteArray& bytes, const QRect& rect, const PackedRows* 
     auto* out = reinterpret_cast<QRgb*>(part.bits());
     const qsizetype stride = part.bytesPerLine() / 4;
     while (done < end) {
-        if (r.at >= r.end) return QImage();
-        const quint32 index = *r.at++;
-        const quint64 length = r.number();
-        if (!r.ok || index >= head.colourCount || length == 0 || length > width * head.height - done) return QImage();
+        const auto [index, length] = r.run(width * head.height - done);
+        if (!r.ok || index >= head.colourCount) return QImage();
         const quint64 runEnd = done + length;
         if (runEnd <= first) {
             done = runEnd;
