@@ -17,8 +17,6 @@ QImage unpackPicture(const char* data, qsizetype size, int rowsBelow = 0, QRgb b
 inline QImage unpackPicture(const QByteArray& bytes, int rowsBelow = 0, QRgb below = 0xFFFFFFFF) {
     return unpackPicture(bytes.constData(), bytes.size(), rowsBelow, below);
 }
-// The part of a packed picture inside a rectangle (cut to the picture), unpacked alone; a null
-// image when the rectangle misses the picture or the bytes run out before its last row.
 // Where each row begins among a packed picture's runs (the offset of the run covering the row's
 // first pixel, and that run's first pixel): a part is then unpacked without reading the runs
 // before it. Empty when the bytes are not a whole packed picture.
@@ -27,6 +25,9 @@ struct PackedRows {
     std::vector<quint64> runStart;
 };
 PackedRows packedRows(const QByteArray& bytes);
+// The part of a packed picture inside a rectangle (cut to the picture), unpacked alone; a null
+// image when the rectangle misses the picture or the bytes run out before its last row. With
+// rows, the runs before the part are not read.
 QImage unpackRect(const QByteArray& bytes, const QRect& rect, const PackedRows* rows = nullptr);
 // The size of a packed picture, read from its head alone; empty when the head is not one.
 QSize packedPictureSize(const QByteArray& bytes);
