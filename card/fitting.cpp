@@ -1,6 +1,7 @@
 #include "card/fitting.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace card {
 
@@ -31,26 +32,21 @@ FitResult fitText(const FitRequest& request, const FitSettings& settings, const 
     fit.font = settings.narrowFont;
     fit.size = take(fit.font, fit.size);
     const double bound = settings.sizeSmall / 2;
-    // Each step starts from the size the font took. `asked` keeps falling even when the font rounds a
-    // step back up to where it was, so the loop cannot stall; a size must stay above zero.
-    double asked = fit.size;
-    // Where the stepping ends when nothing fits, found without measuring: a text too wide there is
-    // too wide at every larger size, so it ends there at once.
-    double lastAsked = asked, last = fit.size;
-    while (last > bound) {
-        lastAsked = std::min(lastAsked, last) - 0.5;
-        if (lastAsked <= 0) break;
-        last = take(fit.font, lastAsked);
-    }
-    if (tooWide(fit.font, last)) {
-        fit.size = last;
-        return fit;
-    }
-    while (tooWide(fit.font, fit.size) && fit.size > bound) {
-        asked = std::min(asked, fit.size) - 0.5;
+    // The sizes it steps through, found without measuring. Each step starts from the size the font
+    // took. `asked` keeps falling even when the font rounds a step back up to where it was, so the
+    // stepping cannot stall; a size must stay above zero.
+    std::vector<double> steps{fit.size};
+    for (double asked = fit.size; steps.back() > bound;) {
+        asked = std::min(asked, steps.back()) - 0.5;
         if (asked <= 0) break;
-        fit.size = take(fit.font, asked);
+        steps.push_back(take(fit.font, asked));
     }
+    // A text too wide at the last step is too wide at every larger size, so it ends there at once;
+    // otherwise at the first step where it fits.
+    if (tooWide(fit.font, steps.back()))
+        fit.size = steps.back();
+    else
+        fit.size = *std::find_if(steps.begin(), steps.end(), [&](double size) { return !tooWide(fit.font, size); });
     return fit;
 }
 
