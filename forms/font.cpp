@@ -101,11 +101,20 @@ QString mapGlyphs(const QString& fontName, const QString& text) {
     return out;
 }
 
+namespace {
+
+// The whole pixels a font is drawn at; the measures kept for it are keyed on the same number.
+int pixelSize(const Font& f, int tpp) {
+    if (tpp <= 0) tpp = 15;
+    return std::max(1, int(std::lround(f.Size * 20.0 / tpp)));
+}
+
+}  // namespace
+
 QFont toQFont(const Font& f, int tpp) {
     QFont q(isSymbolFace(f.Name) ? QStringLiteral("DejaVu Sans") : f.Name);
     if (isSymbolFace(f.Name)) q.setStyleStrategy(QFont::NoFontMerging);
-    if (tpp <= 0) tpp = 15;
-    q.setPixelSize(std::max(1, int(std::lround(f.Size * 20.0 / tpp))));
+    q.setPixelSize(pixelSize(f, tpp));
     q.setBold(f.Bold);
     q.setItalic(f.Italic);
     q.setUnderline(f.Underline);
@@ -145,9 +154,7 @@ struct Measures {
 
 Measures& measuresOf(const Font& f, int tpp) {
     static std::unordered_map<MeasureKey, Measures, MeasureKeyHash> fonts;
-    // The pixel size as toQFont sets it.
-    const int pixels = std::max(1, int(std::lround(f.Size * 20.0 / (tpp <= 0 ? 15 : tpp))));
-    MeasureKey key{f.Name, pixels, f.Bold, f.Italic, f.Underline};
+    MeasureKey key{f.Name, pixelSize(f, tpp), f.Bold, f.Italic, f.Underline};
     auto it = fonts.find(key);
     if (it == fonts.end()) it = fonts.emplace(std::move(key), Measures(toQFont(f, tpp))).first;
     return it->second;
