@@ -160,27 +160,28 @@ Measures& measuresOf(const Font& f, int tpp) {
     return it->second;
 }
 
+// A text's measure, measured once and kept; the table is bounded, as the texts typed into the
+// fields are many over a long session.
+template <class Measure>
+qreal keptMeasure(QHash<QString, qreal>& table, qsizetype bound, const QString& text, Measure measure) {
+    auto it = table.constFind(text);
+    if (it != table.constEnd()) return *it;
+    if (table.size() > bound) table.clear();
+    const qreal value = measure();
+    table.insert(text, value);
+    return value;
+}
+
 }  // namespace
 
 double textAdvancePx(const Font& f, int tpp, const QString& text) {
     Measures& m = measuresOf(f, tpp);
-    auto it = m.advances.constFind(text);
-    if (it != m.advances.constEnd()) return *it;
-    // Bounded: the texts typed into the fields are many over a long session.
-    if (m.advances.size() > 8192) m.advances.clear();
-    const qreal advance = m.metrics.horizontalAdvance(text);
-    m.advances.insert(text, advance);
-    return advance;
+    return keptMeasure(m.advances, 8192, text, [&] { return m.metrics.horizontalAdvance(text); });
 }
 
 double inkHeightPx(const Font& f, int tpp, const QString& text) {
     Measures& m = measuresOf(f, tpp);
-    auto it = m.inkHeights.constFind(text);
-    if (it != m.inkHeights.constEnd()) return *it;
-    if (m.inkHeights.size() > 1024) m.inkHeights.clear();
-    const qreal height = m.metrics.tightBoundingRect(text).height();
-    m.inkHeights.insert(text, height);
-    return height;
+    return keptMeasure(m.inkHeights, 1024, text, [&] { return m.metrics.tightBoundingRect(text).height(); });
 }
 
 int wholeAscentPx(const Font& f, int tpp) {
