@@ -90,8 +90,10 @@ void Marks::P1_MouseDown(const forms::MouseArgs& a) {
             return;
         }
         FocusState& f = w.focus;
-        // A mark under the hover point comes first (below), as it does without the line.
-        const int line = a.Button == 1 && hitTestMarks() ? 0 : hitTestTextLines(a.X, a.Y);
+        // The hover point, not this press: the press is tested where the pointer was last seen.
+        const int mark = a.Button == 1 ? hitTestMarks() : 0;
+        // A mark under the hover point comes first, as it does without the line.
+        const int line = mark ? 0 : hitTestTextLines(a.X, a.Y);
         if (line > 0 && (a.Button == 1 || a.Button == 2)) {
             f.LineHit = line;
             const forms::Label& t = (*w.ui->AText)(line);
@@ -99,15 +101,14 @@ void Marks::P1_MouseDown(const forms::MouseArgs& a) {
             return;
         }
         if (a.Button != 1) return;
-        // The hover point, not this press: the press is tested where the pointer was last seen.
-        if (const int i = hitTestMarks()) {
+        if (mark) {
             f.DragX = a.X;
             f.DragY = a.Y;
             f.LastButton = 1;
             f.MarkHit = true;
-            const forms::Label& k = (*w.ui->AMark)(i);
+            const forms::Label& k = (*w.ui->AMark)(mark);
             w.Traceit(QStringLiteral("  P1_MouseDown Amark(%1) at %2, %3, %4, %5")
-                          .arg(i)
+                          .arg(mark)
                           .arg(num(k.Left()), num(k.Top()), num(k.Width()), num(k.Height())));
         }
         if (!f.MarkHit) w.ui->P1->setCursor(dragPointer());
