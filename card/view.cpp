@@ -632,25 +632,19 @@ void CardView::P1_KeyDown(int& keyCode, int& shift) {
         case VK_LEFT:
         case VK_RIGHT:
         case VK_UP:
-        case VK_DOWN:
+        case VK_DOWN: {
+            const double dx = keyCode == VK_LEFT ? -1 : keyCode == VK_RIGHT ? 1 : 0;
+            const double dy = keyCode == VK_UP ? -1 : keyCode == VK_DOWN ? 1 : 0;
             // With a modifier the arrows belong to the layout designer.
             if (shift != 0) {
-                if (w.designMode()) {
-                    double dx = 0, dy = 0;
-                    if (keyCode == VK_LEFT) dx = -1;
-                    if (keyCode == VK_RIGHT) dx = 1;
-                    if (keyCode == VK_UP) dy = -1;
-                    if (keyCode == VK_DOWN) dy = 1;
-                    w.designer->MoveMarks(dx, dy, shift);
-                }
+                if (w.designMode()) w.designer->MoveMarks(dx, dy, shift);
             } else {
-                if (keyCode == VK_LEFT) left += step;
-                if (keyCode == VK_RIGHT) left -= step;
-                if (keyCode == VK_UP) top += step;
-                if (keyCode == VK_DOWN) top -= step;
+                left -= dx * step;
+                top -= dy * step;
                 scroll = true;
             }
             break;
+        }
         case platform::VK_TAB: tabRule(shift); break;
         case platform::VK_SPACE: spaceRule(); break;
         case platform::VK_OEM_PLUS:
