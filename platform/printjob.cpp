@@ -40,7 +40,7 @@ PrintJob::~PrintJob() = default;
 
 bool PrintJob::start(QPainter& painter) {
     error_.clear();
-    if (printerName_.isEmpty() || (!builtin_ && !printerNames().contains(printerName_))) {
+    if (!builtin_ && !printerExists(printerName_)) {
         error_ = QStringLiteral("the printer \"%1\" is not installed").arg(printerName_);
         return false;
     }
