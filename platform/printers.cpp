@@ -188,8 +188,9 @@ QString defaultPrinterName() {
 bool printerExists(const QString& name) { return !name.isEmpty() && printerNames().contains(name); }
 
 bool setupPrinter(QPrinter& printer, const QString& name, int paperCode) {
-    const PaperList papers = papersOf(name);
-    const int chosen = paperCode > 0 ? int(papers.codes.indexOf(paperCode)) : -1;
+    // The paper list is asked of CUPS only when a paper is chosen (start-up measures without one).
+    const PaperList papers = paperCode > 0 ? papersOf(name) : PaperList{};
+    const int chosen = int(papers.codes.indexOf(paperCode));
     if (isBuiltinPrinter(name)) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(builtinPdfOutputPath());
