@@ -446,7 +446,7 @@ bool Printing::printPrimary(forms::PictureBox& Pic, double X, double Y, int& Pri
 
 void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, double Height, int& PrintStep) {
     PrintStep = 2300;
-    const QString name = w.Printer.DeviceName.isEmpty() ? platform::defaultPrinterName() : w.Printer.DeviceName;
+    const QString name = runtimePrinterName(w);
     // The paper, orientation and colour chosen in the own dialog.
     QPrinter layout(QPrinter::HighResolution);
     if (!setupRuntimePrinter(layout, w))

@@ -30,11 +30,11 @@ void takePrinter(RuntimePrinter& p, const QString& name) {
     p.ColorMode = info.isNull() || info.defaultColorMode() == QPrinter::Color ? 2 : 1;
 }
 
+}  // namespace
+
 QString runtimePrinterName(const MainWindow& w) {
     return w.Printer.DeviceName.isEmpty() ? platform::defaultPrinterName() : w.Printer.DeviceName;
 }
-
-}  // namespace
 
 bool setupRuntimePrinter(QPrinter& printer, const MainWindow& w) {
     if (!platform::setupPrinter(printer, runtimePrinterName(w), w.Printer.PaperSize)) return false;

@@ -8,10 +8,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QString>
 
 class MainWindow;
 class QPrinter;
 
+// The runtime's printer (MainWindow::Printer): its device, or the default printer when none is set.
+QString runtimePrinterName(const MainWindow& w);
 // Sets up a QPrinter as the runtime's printer (MainWindow::Printer) stands: its printer (the default
 // when none is set), paper, orientation and colour mode; false when that printer is not installed.
 bool setupRuntimePrinter(QPrinter& printer, const MainWindow& w);
