@@ -169,10 +169,7 @@ void frmPrint::cbPrinter_Click() {
     const int index = cbPrinter->ListIndex();
     if (index < 0) return;
     const QString name = cbPrinter->List(index);
-    if (!platform::printerExists(name)) {
-        platform::MsgBox(QStringLiteral("The printer \"%1\" is no longer installed. Please choose another printer.")
-                             .arg(name),
-                         platform::vbExclamation);
+    if (!printerStillThere(name)) {
         // The choice did not happen: the list shows the runtime's printer again.
         const QList<QListWidgetItem*> current = cbPrinter->findItems(w.Printer.DeviceName, Qt::MatchExactly);
         if (!current.isEmpty()) selectPrinterAt(cbPrinter->row(current.first()));
@@ -201,17 +198,16 @@ void frmPrint::populatePaperSize() {
     if (cbSize->ListCount() > 0) cbSize->setListIndex(0);
 }
 
-bool frmPrint::printerStillThere() {
-    if (platform::printerExists(w.Printer.DeviceName)) return true;
-    platform::MsgBox(QStringLiteral("The printer \"%1\" is no longer installed. Please choose another printer.")
-                         .arg(w.Printer.DeviceName),
+bool frmPrint::printerStillThere(const QString& name) {
+    if (platform::printerExists(name)) return true;
+    platform::MsgBox(QStringLiteral("The printer \"%1\" is no longer installed. Please choose another printer.").arg(name),
                      platform::vbExclamation);
     return false;
 }
 
 void frmPrint::cmdOK_Click() {
     w.Traceit(QStringLiteral("cmdOK_Click"));
-    if (!printerStillThere()) return;
+    if (!printerStillThere(w.Printer.DeviceName)) return;
     if (cbSize->ListCount() == 0 || cbSource->ListCount() == 0) {
         ++beeps;
         QApplication::beep();

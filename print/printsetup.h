@@ -61,8 +61,8 @@ protected:
     void reject() override;  // Esc and the close box act as Cancel
 
 private:
-    // The runtime's printer is still installed; otherwise says so.
-    bool printerStillThere();
+    // The printer is still installed; otherwise says so.
+    bool printerStillThere(const QString& name);
     void selectPrinterAt(int index);
 
     MainWindow& w;
