@@ -41,8 +41,6 @@ void reading(int& step, F&& f) {
     }
 }
 
-QByteArray wholeFile(const QString& path) { return platform::readOwnFile(path); }
-
 // Index of a size code into the tables: an unknown code takes the small size.
 int sizeIndex(int sizeCode) { return sizeCode == 2 || sizeCode == 3 ? sizeCode : 1; }
 
@@ -557,7 +555,7 @@ void LayoutBuild::CheckIniUpdate() {
         if (platform::fileExists(kCheckpointFile)) RestoreShapes();
         if (platform::fileType(kLayoutFile) == platform::FileType::Missing) return;
         w.scale.TwipsPerPixel = forms::twipsPerPixel();
-        const QByteArray mine = wholeFile(kLayoutFile);
+        const QByteArray mine = platform::readOwnFile(kLayoutFile);
         if (app::isNoLayout(mine)) {
             setAsideNoLayout();
             return;
@@ -565,7 +563,7 @@ void LayoutBuild::CheckIniUpdate() {
         const QString folder = w.paths.ProgramFolder.isEmpty() ? platform::programFolder() : w.paths.ProgramFolder;
         const QString templ = folder + QLatin1Char('/') + app::templateFileName(w.scale.TwipsPerPixel);
         if (!platform::fileExists(templ)) return;
-        const QByteArray shipped = wholeFile(templ);
+        const QByteArray shipped = platform::readOwnFile(templ);
         if (!app::templateIsNewer(mine, shipped)) return;
         const int answer = MsgBox(QStringLiteral("The new version of VEK needs to update the 'Definitions.Ini' file.  "
                                                  "This will not affect your existing cards.  Please click 'OK' to continue"),

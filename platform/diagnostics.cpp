@@ -36,15 +36,9 @@ qint64 procFieldKb(const QString& text, const QString& name) {
     return ok ? v : -1;
 }
 
-namespace {
-
-qint64 kbField(const QString& text, const QString& name) { return procFieldKb(text, name); }
-
-}  // namespace
-
 QString memoryLoadText(const QString& meminfoText) {
-    const qint64 total = kbField(meminfoText, QStringLiteral("MemTotal"));
-    const qint64 available = kbField(meminfoText, QStringLiteral("MemAvailable"));
+    const qint64 total = procFieldKb(meminfoText, QStringLiteral("MemTotal"));
+    const qint64 available = procFieldKb(meminfoText, QStringLiteral("MemAvailable"));
     if (total <= 0 || available < 0)
         return QString();
     const double load = 100.0 - double(available) * 100.0 / double(total);
@@ -67,10 +61,10 @@ QString winVerText(const QString& kernelVersion) {
 QString winVerText() { return winVerText(QSysInfo::kernelVersion()); }
 
 qint64 processMemoryFromStatus(const QString& statusText, qint64* peak) {
-    const qint64 rss = kbField(statusText, QStringLiteral("VmRSS"));
+    const qint64 rss = procFieldKb(statusText, QStringLiteral("VmRSS"));
     if (rss < 0)
         return 0;
-    const qint64 hwm = kbField(statusText, QStringLiteral("VmHWM"));
+    const qint64 hwm = procFieldKb(statusText, QStringLiteral("VmHWM"));
     if (peak && hwm >= 0)
         *peak = hwm * 1024;
     return rss * 1024;
