@@ -30,21 +30,14 @@ void setAt(std::vector<T>& table, int n, T value) {
     table[std::size_t(n)] = value;
 }
 
-QString repeated(const QString& piece, int times) {
-    QString s;
-    s.reserve(piece.size() * times);
-    for (int i = 0; i < times; ++i) s += piece;
-    return s;
-}
-
 }  // namespace
 
 QString Designer::newTextCaption(int number) {
-    return (QString::number(number) + QStringLiteral(" My ") + repeated(QStringLiteral("| "), 256)).trimmed();
+    return (QString::number(number) + QStringLiteral(" My ") + QStringLiteral("| ").repeated(256)).trimmed();
 }
 
 QString Designer::finishedTextCaption(int number) {
-    QString s = repeated(QString::number(number) + QStringLiteral(" My "), 256);
+    QString s = (QString::number(number) + QStringLiteral(" My ")).repeated(256);
     s.chop(1);
     return s;
 }

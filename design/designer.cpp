@@ -48,9 +48,7 @@ void Designer::MText_Click() {
 // ---- design mode ----
 
 QString Designer::designCaption(int number) {
-    QString brackets = QStringLiteral("] ");
-    for (int i = 0; i < 8; ++i) brackets += brackets;
-    QString s = QStringLiteral("[ ") + QString::number(number) + QLatin1Char(' ') + brackets;
+    QString s = QStringLiteral("[ ") + QString::number(number) + QLatin1Char(' ') + QStringLiteral("] ").repeated(256);
     s.chop(1);
     return s;
 }
