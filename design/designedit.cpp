@@ -77,7 +77,8 @@ void Designer::addField(double x, double y) {
         setAt(w.layout.MarkSizeCodes, n, size);
         m.setForeColor(colour);
         setAt(w.pens.StandardMarkColors, n, colour);
-        const int symbol = checked(w, "MCheck") ? (checked(w, "mFillIn") ? 110 : 252) : 161;
+        const int check = checked(w, "mFillIn") ? app::SymbolFilledSquare : app::SymbolCheckmark;
+        const int symbol = checked(w, "MCheck") ? check : app::SymbolCircle;
         const QString caption = QString(QChar(symbol));
         m.setCaption(caption);
         m.Move(x, y, c.Testtext->TextWidth(caption), c.Testtext->TextHeight(caption));
@@ -283,7 +284,7 @@ void Designer::textMove(int index, const forms::MouseArgs& a) {
     if (a.Shift == 2) {
         if (dX != 0) {
             // The label refuses a negative width; the next step is measured from the last applied one.
-            if (t.Width() + dX < 0) platform::raise(380, QStringLiteral("Invalid property value"));
+            if (t.Width() + dX < 0) platform::raise(platform::ErrInvalidProperty, QStringLiteral("Invalid property value"));
             t.setWidth(t.Width() + dX);
         }
     } else {
@@ -323,10 +324,8 @@ void Designer::MoveMarks(double dx, double dy, int mode) {
             for (int i = 1; i <= c.AMark->UBound(); ++i) {
                 forms::Label* m = c.AMark->get(i);
                 if (!m || m->Caption().isEmpty()) continue;
-                const int ch = m->Caption().at(0).unicode();
-                const bool isCheck = ch == 252 || (fillIn && ch == 110);
-                const bool isCircle = ch == 161;
-                if (checkmarks ? isCheck : isCircle) act(*m);
+                const bool isCircle = m->Caption().at(0).unicode() == app::SymbolCircle;
+                if (checkmarks ? isCheckmark(*m, fillIn) : isCircle) act(*m);
             }
         };
         if (checked(w, "MCheck")) {

@@ -45,6 +45,11 @@ void Designer::MText_Click() {
     w.undo.UndoIndex = 0;
 }
 
+bool Designer::isCheckmark(const forms::Label& mark, bool fillIn) {
+    const int ch = mark.Caption().isEmpty() ? 0 : mark.Caption().at(0).unicode();
+    return ch == app::SymbolCheckmark || (fillIn && ch == app::SymbolFilledSquare);
+}
+
 // ---- design mode ----
 
 QString Designer::designCaption(int number) {
@@ -192,8 +197,7 @@ void Designer::MAutoAdjust_Click() {
             forms::Label* m = c.AMark->get(field);
             if (!m) continue;
             const int s = sizeOf(m->font().Size, sc.SymbolSizeLarge, sc.SymbolSizeMedium);
-            const int ch = m->Caption().isEmpty() ? 0 : m->Caption().at(0).unicode();
-            if (ch == 252 || (fillIn && ch == 110)) {
+            if (isCheckmark(*m, fillIn)) {
                 double h = 0;
                 const double v = design::FindHVAdj(card, g, m->Left() + off[1][s][1], m->Width(), m->Top() + off[1][s][2], s, h);
                 m->Move(m->Left() + h + p, m->Top() + v - 2 * p);

@@ -61,6 +61,8 @@ public:
     static constexpr int MaxTextFields = 999;
 
 private:
+    // The mark shows a checkmark: the tick, or the filled square while checkmarks are filled in.
+    static bool isCheckmark(const forms::Label& mark, bool fillIn);
     void removeField(bool isText, int index);
     MainWindow& w;
 };
