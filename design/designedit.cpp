@@ -226,9 +226,7 @@ void Designer::recordTab(int tabId) {
     } else {
         if (d.TabLast < 1 || d.TabLast > MarkTabBase + app::MaxLayoutIndex)
             platform::raise(platform::ErrSubscript, QStringLiteral("Subscript out of range"));
-        std::vector<int>& seq = w.layout.TabSequence;
-        if (int(seq.size()) <= d.TabLast) seq.resize(std::size_t(d.TabLast) + 1, 0);
-        seq[std::size_t(d.TabLast)] = tabId;
+        setAt(w.layout.TabSequence, d.TabLast, tabId);
         d.TabLast = tabId;
         w.layout.LayoutChanged = true;
     }
