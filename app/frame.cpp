@@ -355,6 +355,11 @@ QString Frame::distributionFileText(int step) {
            reinstallLines(step);
 }
 
+QString Frame::unusableFileText(const QString& file) {
+    return file + QStringLiteral(".\n\nVEK cannot start without it and leaves it as it is.  Put a regular file in its "
+                                 "place, or remove it so that VEK can make a new one, then start VEK again.");
+}
+
 void Frame::initializeFailed(int number, const QString& description, const std::exception* error) {
     w.Traceit(QStringLiteral("Error in Initialize %1, %2, after step %3").arg(number).arg(description).arg(initStep_));
     w.layoutBuild->closeLayout();
@@ -367,10 +372,7 @@ void Frame::initializeFailed(int number, const QString& description, const std::
     if (!fileMessage.isEmpty()) {
         // Not a file the program can read or replace: it is the user's to mend, so nothing is offered
         // that would delete or replace it.
-        MsgBox(QStringLiteral("The file %1.\n\nVEK cannot start without it and leaves it as it is.  Put a regular file "
-                              "in its place, or remove it so that VEK can make a new one, then start VEK again.\n\n")
-                       .arg(fileMessage) +
-                   report,
+        MsgBox(unusableFileText(QStringLiteral("The file ") + fileMessage) + QStringLiteral("\n\n") + report,
                platform::vbOKOnly | platform::vbExclamation);
         w.EndProgram(1);
         throw forms::ProgramEnd{1};

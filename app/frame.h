@@ -31,6 +31,9 @@ public:
     static QString startupErrorText(int number, const QString& description, int step, long hdc);
     // The message of a layout build failing at a step of the layout while there is no layout file.
     static QString distributionFileText(int step);
+    // The message that ends a start on a file the program cannot read or replace; file names it
+    // with what is wrong ("The file 'VEK.Ini' in '...' is a link, not a file").
+    static QString unusableFileText(const QString& file);
 
     // Installation settings used in messages and in the help.
     static QString webAddress();

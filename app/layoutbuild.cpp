@@ -581,10 +581,7 @@ void LayoutBuild::CheckIniUpdate() {
         closeLayout();
         // The program cannot go on without its layout; the user is told which file is in the way.
         if (const auto* f = dynamic_cast<const platform::FileError*>(&e))
-            MsgBox(QStringLiteral("The layout file %1.\n\nVEK cannot start without it and leaves it as it is.  Put a "
-                                  "regular file in its place, or remove it so that VEK can make a new one, then start "
-                                  "VEK again.")
-                       .arg(f->message()),
+            MsgBox(Frame::unusableFileText(QStringLiteral("The layout file ") + f->message()),
                    platform::vbOKOnly | platform::vbExclamation);
         w.EndProgram(1);
         throw forms::ProgramEnd{1};
