@@ -3,6 +3,7 @@
 #include "forms/picturebox.h"
 #include "platform/errors.h"
 #include "platform/gifwriter.h"
+#include "platform/ownfile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -145,7 +145,7 @@ bool cGdiPlus::PictureBoxToFile(const QImage& picture, const QString& FileName, 
     if (!file.open(QIODevice::WriteOnly)) return fail(openFailureStatus(FileName), file.errorString());
     errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = errno ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        const QString reason = errno ? platform::systemErrorText(errno) : file.errorString();
         file.cancelWriting();
         return fail(Win32Error, reason);
     }

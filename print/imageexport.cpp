@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "forms/picturebox.h"
 #include "platform/errors.h"
+#include "platform/ownfile.h"
 #include "platform/prompts.h"
 #include "print/gdiplus.h"
 
@@ -13,7 +14,6 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace imageexport {
@@ -186,7 +186,7 @@ void ImageExport::SaveImageToDisk(forms::PictureBox& pic) {
         }
         if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
             platform::raise(platform::ErrPathFile, QStringLiteral("%1 could not be written: %2")
-                                                       .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+                                                       .arg(target, platform::systemErrorText(errno)));
         encoderInUse = false;
     } catch (const platform::RuntimeError& e) {
         failed(e.number(), e.description());
