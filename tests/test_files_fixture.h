@@ -174,12 +174,6 @@ protected:
     }
     QString caption() { return win().windowTitle(); }
     int boxes() const { return prompts.script.count(QStringLiteral("msgbox")); }
-    QStringList boxTexts() const {
-        QStringList t;
-        for (const auto& a : prompts.script.asked)
-            if (a.kind == QLatin1String("msgbox")) t << a.text;
-        return t;
-    }
 };
 
 }  // namespace filestest

@@ -65,12 +65,6 @@ QString elsewhere(const VekHome& home, const QString& name) { return home.home()
 
 class StrayTest : public WindowTest {
 protected:
-    QStringList boxTexts() const {
-        QStringList texts;
-        for (const auto& a : prompts.script.asked)
-            if (a.kind == QLatin1String("msgbox")) texts << a.text;
-        return texts;
-    }
     int boxesContaining(const QString& part) const {
         int n = 0;
         for (const QString& t : boxTexts()) n += t.contains(part) ? 1 : 0;

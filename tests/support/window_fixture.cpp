@@ -74,6 +74,13 @@ void WindowTest::start(const QString& commandLine) {
     ended = ended || w->Ended;
 }
 
+QStringList WindowTest::boxTexts() const {
+    QStringList texts;
+    for (const auto& a : prompts.script.asked)
+        if (a.kind == QLatin1String("msgbox")) texts << a.text;
+    return texts;
+}
+
 void WindowTest::TearDown() {
     if (w) {
         w->Ended = true;  // close without the unload questions

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -44,6 +45,8 @@ protected:
     // Constructs the window and runs its load handler; a program end during start-up is kept in ended.
     void start(const QString& commandLine = QString());
     MainWindow& win() { return *w; }
+    // The texts of the message boxes shown so far, in order.
+    QStringList boxTexts() const;
 
     VekHome home;
     platform::ScopedPrompts prompts;
