@@ -2,39 +2,15 @@
 // half the blank card's size that reads back with the card's ink, from either print method, and the
 // screen and the program's files are as they were afterwards.
 #include "test_print_fixture.h"
+#include "test_export_fixture.h"
 
 #include "support/case_names.h"
 
 #include <QImageReader>
 
-#include <gif_lib.h>
-
 using printtest::Snapshot;
 
 namespace {
-
-// A GIF read back through giflib itself: its size and its first frame as an image.
-QImage readGif(const QString& path) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
-    if (!gif) return QImage();
-    QImage out;
-    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount >= 1) {
-        const SavedImage& frame = gif->SavedImages[0];
-        const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
-        const int w = frame.ImageDesc.Width, h = frame.ImageDesc.Height;
-        if (map && w > 0 && h > 0) {
-            out = QImage(w, h, QImage::Format_RGB32);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const GifColorType c = map->Colors[frame.RasterBits[y * w + x]];
-                    out.setPixel(x, y, qRgb(c.Red, c.Green, c.Blue));
-                }
-        }
-    }
-    DGifCloseFile(gif, &error);
-    return out;
-}
 
 struct FormatCase {
     const char* name;
@@ -70,7 +46,7 @@ TEST_P(ExportFormats, WritesTheCardAtHalfSizeWithItsInk) {
     EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 0) << prompts.script.lastText().toStdString();
     const QString file = home.data() + QStringLiteral("/exported") + ext;
     ASSERT_TRUE(QFile::exists(file));
-    const QImage image = ext == QLatin1String(".gif") ? readGif(file) : QImageReader(file).read();
+    const QImage image = ext == QLatin1String(".gif") ? exporttest::readGif(file).picture : QImageReader(file).read();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 1198);
     // The blank card's 2473 rows and its 15-row strip, at half size.
