@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, EditorOpen,
                                            EditorCase{"Down", Qt::Key_Down, false, true},
                                            EditorCase{"PageUp", Qt::Key_PageUp, false, true},
                                            EditorCase{"PageDown", Qt::Key_PageDown, false, true}),
-                         [](const ::testing::TestParamInfo<EditorCase>& i) { return std::string(i.param.name); });
+                         RowName());
 
 // ---- window-wide keys ----
 

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"ExactlyEightPointOne", 8.1, 20.0, 100, 2.0, 0, 810, 1620},
         // No height known: nothing is cut.
         SizeCase{"NoPageHeight", 8.0, 0, 100, 3.0, 0, 800, 2400}),
-    [](const ::testing::TestParamInfo<SizeCase>& i) { return std::string(i.param.name); });
+    RowName());
 
 TEST(PrintRules, BlackAndGreyTable) {
     struct Row {

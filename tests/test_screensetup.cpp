@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"left", 0, 0, 60, 1080, 900, -1, 27900, 16200},
                       PlacementCase{"right", 1860, 0, 60, 1080, 0, -1, 27900, 16200},
                       PlacementCase{"none", 0, 0, 0, 0, 0, -1, 28800, 16200}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(PlacementSmallCard, WindowIsTheCardPlusItsFrameAndCentred) {
     const ScreenSetup::Placement p = ScreenSetup::placement(28800, 16200, 15, 0, 1040, 1920, 40, 240, 900, 12000, 9000);

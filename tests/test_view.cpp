@@ -294,7 +294,7 @@ TEST_P(FitOutsideTheTable, ZoomBeepsAndStillLeavesTheFitMode) {
 INSTANTIATE_TEST_SUITE_P(Rows, FitOutsideTheTable,
                          ::testing::Values(FitOutsideCase{"above", 1.2, true, 11},
                                            FitOutsideCase{"below", 0.1, false, 1}),
-                         [](const ::testing::TestParamInfo<FitOutsideCase>& i) { return std::string(i.param.name); });
+                         RowName());
 
 TEST_F(ViewTest, ARebuildInDesignModeLeavesItAndComesBack) {
     startView();
