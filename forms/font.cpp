@@ -192,6 +192,5 @@ int wholeAscentPx(const Font& f, int tpp) {
 
 const QFont& drawingFont(const Font& f, int tpp) { return measuresOf(f, tpp).font; }
 double lineHeightPx(const Font& f, int tpp) { return measuresOf(f, tpp).metrics.height(); }
-double ascentPx(const Font& f, int tpp) { return measuresOf(f, tpp).metrics.ascent(); }
 
 }  // namespace forms

@@ -38,7 +38,6 @@ double textAdvancePx(const Font& f, int twipsPerPixel, const QString& text);
 // The same QFont as toQFont gives, kept: drawing with it finds its realized face at once.
 const QFont& drawingFont(const Font& f, int twipsPerPixel);
 double lineHeightPx(const Font& f, int twipsPerPixel);
-double ascentPx(const Font& f, int twipsPerPixel);
 // The ascent in whole pixels, as QFontMetrics gives it.
 int wholeAscentPx(const Font& f, int twipsPerPixel);
 // The height of the ink of a text (its tight bounding rectangle).
