@@ -43,21 +43,23 @@ bool keepableText(const QString& text, const QFont& font) {
 namespace {
 
 // What a layout depends on. The box's size matters to wrapped text only (where its lines break
-// and where they stop); a single line is the same in any box.
+// and where they stop); a single line is the same in any box. The alignment is not part of it:
+// the lines are placed when they are drawn.
 struct LayoutKey {
     QString text;
     QFont font;
-    int flags, width, height, dpi;
+    bool wrapped;
+    int width, height, dpi;
     Qt::LayoutDirection direction;
     bool operator==(const LayoutKey& o) const {
-        return text == o.text && flags == o.flags && width == o.width && height == o.height && dpi == o.dpi &&
+        return text == o.text && wrapped == o.wrapped && width == o.width && height == o.height && dpi == o.dpi &&
                direction == o.direction && font == o.font;
     }
 };
 
 struct LayoutKeyHash {
     std::size_t operator()(const LayoutKey& k) const {
-        return qHash(k.text) ^ (qHash(k.font) << 1) ^ (std::size_t(k.flags) << 7) ^ (std::size_t(k.width) << 13) ^
+        return qHash(k.text) ^ (qHash(k.font) << 1) ^ (std::size_t(k.wrapped) << 7) ^ (std::size_t(k.width) << 13) ^
                (std::size_t(k.height) << 29) ^ (std::size_t(k.dpi) << 41) ^ std::size_t(k.direction);
     }
 };
@@ -94,7 +96,7 @@ const QTextLayout& keptLayout(const QRect& r, int flags, const QString& text, co
                               Qt::LayoutDirection direction) {
     static std::unordered_map<LayoutKey, std::unique_ptr<QTextLayout>, LayoutKeyHash> kept;
     const bool wrapped = flags & Qt::TextWordWrap;
-    LayoutKey key{text, font, flags, wrapped ? r.width() : 0, wrapped ? r.height() : 0, dpi, direction};
+    LayoutKey key{text, font, wrapped, wrapped ? r.width() : 0, wrapped ? r.height() : 0, dpi, direction};
     auto it = kept.find(key);
     if (it != kept.end()) return *it->second;
     // Bounded: a card at a few zoom levels needs a few thousand; texts typed over a long session
