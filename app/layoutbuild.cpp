@@ -393,6 +393,13 @@ void LayoutBuild::buildMarks(int& step) {
     const double sizes[4] = {0, w.scale.SymbolSizeSmall, w.scale.SymbolSizeMedium, w.scale.SymbolSizeLarge};
     forms::Font& probe = c.Testtext->font();
     std::vector<int>& codes = w.layout.MarkSizeCodes;
+    // The filled squares of one size share their font, and so their shift: measured once a font.
+    std::vector<std::pair<forms::Font, QPointF>> shifts;
+    const auto shiftOf = [&](const forms::Font& font) {
+        for (const auto& [known, shift] : shifts)
+            if (known == font) return shift;
+        return shifts.emplace_back(font, squareShift(font, tpp)).second;
+    };
 
     for (int i = 1; i <= int(file_.marks.size()); ++i) {
         const app::MarkRecord& r = file_.marks[std::size_t(i - 1)];
@@ -433,7 +440,7 @@ void LayoutBuild::buildMarks(int& step) {
                c.Testtext->TextWidth(caption), c.Testtext->TextHeight(caption));
         if (symbol == app::SymbolFilledSquare) {
             // The filled square stands where the checkmark's ink would, inside the printed box.
-            const QPointF shift = squareShift(m.font(), tpp);
+            const QPointF shift = shiftOf(m.font());
             m.Move(m.Left() + shift.x() * tpp, m.Top() + shift.y() * tpp);
         }
         if (i == FirstLargeMark) w.scale.CopyrightTop = m.Top() + m.Height() - 8 * tpp;
