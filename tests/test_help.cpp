@@ -1,9 +1,9 @@
 // The help list: its lines and their conditional members, showing it, closing it with Esc or
 // Enter, the web lines opening the FAQ page through the desktop's URL opener, and printing it.
 #include "app/help.h"
-#include "app/layoutfile.h"
 #include "platform/printers.h"
 #include "test_text_fixture.h"
+#include "test_view_fixture.h"
 #include "support/urlcatcher.h"
 
 #include <QDesktopServices>
@@ -190,7 +190,7 @@ TEST_F(HelpWindowTest, EnterOnAWebLineOpensTheFaqPage) {
 
 // The list as a real start leaves it, the menu items as the window comes up (nothing set by the
 // test): the alternate print method and Left-justify are on the menus, "Print in Black" is not.
-class HelpAtStartTest : public WindowTest {
+class HelpAtStartTest : public ViewWindowTest {
 protected:
     void expectTheStartLines() {
         const forms::ListBox& list = *win().ui->THelp;
@@ -213,10 +213,8 @@ protected:
 
 
 TEST_F(HelpAtStartTest, ANormalStartBuildsTheListFromTheMenusAsDefined) {
-    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
-    QFile tpl(home.program() + QLatin1Char('/') + app::templateFileName(forms::twipsPerPixel()));
-    ASSERT_TRUE(tpl.open(QIODevice::ReadOnly));
-    home.write(QStringLiteral("Definitions.Ini"), tpl.readAll());
+    writeViewFiles(QByteArray());
+    ASSERT_TRUE(home.exists(QStringLiteral("Definitions.Ini"))) << "the layout template of this screen is in place";
     start();
     ASSERT_FALSE(ended);
     const forms::ListBox& list = *win().ui->THelp;
