@@ -41,7 +41,7 @@ bool isProgramFileName(const QString& fileName) {
     static const QStringList names = {
         QStringLiteral("vek.ini"),         QStringLiteral("definitions.ini"), QStringLiteral("definitions.old"),
         QStringLiteral("$$tempdef.ini"),   QStringLiteral("trace.txt"),       QStringLiteral("convention card.gif"),
-        QStringLiteral("$$tempcard"),
+        QStringLiteral("$$tempcard"),      QStringLiteral("definitions.bad"), QStringLiteral("vek.ini.bad"),
     };
     const QString lower = fileName.toLower();
     // The layout templates: "Definitions.Ini." and a number of twips per pixel.

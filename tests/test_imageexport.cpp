@@ -295,6 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnCase{"LayoutThroughAFolder", "mPrintToDiskPNG", "x.png/../Definitions.Ini", "Definitions.Ini"},
                       OwnCase{"LayoutBackup", "mPrintToDiskJPG", "x.jpg/../Definitions.old", "Definitions.old"},
                       OwnCase{"Checkpoint", nullptr, "x.bmp/../$$TempDef.Ini", "$$TempDef.Ini"},
+                      OwnCase{"LayoutSetAside", "mPrintToDiskGIF", "x.gif/../Definitions.bad", "Definitions.bad"},
+                      OwnCase{"SettingsSetAside", "mPrintToDiskPNG", "x.png/../VEK.Ini.bad", "VEK.Ini.bad"},
                       OwnCase{"TraceCapitalised", "mPrintToDiskGIF", "x.gif/../TRACE.TXT", "TRACE.TXT"},
                       OwnCase{"TemplateInTheProgramFolder", "mPrintToDiskPNG", "<program>/x.png/../Definitions.Ini.15",
                               "<program>/Definitions.Ini.15"}),
