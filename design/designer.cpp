@@ -189,7 +189,8 @@ void Designer::MAutoAdjust_Click() {
         const auto& off = w.layout.CharOffsets;
         const auto& ext = w.layout.CircleExtents;
         const bool fillIn = w.menu(QStringLiteral("mFillIn")).Checked();
-        // The size code as the field's font shows it (font sizes are single precision).
+        // A mark's size code as its font shows it (font sizes are single precision): a circle may be
+        // drawn at another size than its layout's.
         const auto sizeOf = [](double points, double large, double medium) {
             return float(points) == float(large) ? 3 : float(points) == float(medium) ? 2 : 1;
         };
@@ -214,7 +215,11 @@ void Designer::MAutoAdjust_Click() {
         for (field = 1; field <= c.AText->UBound(); ++field) {
             forms::Label* t = c.AText->get(field);
             if (!t) continue;
-            const int s = sizeOf(t->font().Size, sc.TextSizeLarge, sc.TextSizeMedium);
+            // A text field's font is fitted to the text it last held and may be narrowed; where
+            // it belongs follows from the size it was laid out with.
+            const std::vector<int>& codes = w.layout.TextSizeCodes;
+            const int code = field < int(codes.size()) ? codes[std::size_t(field)] : 1;
+            const int s = code == 2 || code == 3 ? code : 1;
             double h = -1;
             const double v = design::FindHVAdj(card, g, t->Left(), t->Width(), t->Top() + off[3][s][2], s, h);
             const double T = std::trunc(design::nearTwip(t->Top()) / p) * p;

@@ -12,6 +12,11 @@
 
 namespace {
 
+// A field's rectangle in whole twips, for messages that show where it went.
+std::string rectText(const QRectF& r) {
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height()).toStdString();
+}
+
 constexpr double P = 15;  // twips per pixel in the pictures below
 const design::Grid Grid15{P, 1};
 
@@ -176,7 +181,7 @@ VEK_ROW_NAMES(TemplateCase, return std::string(row.name);)
 
 class TemplatesSettle : public ViewWindowTest, public ::testing::WithParamInterface<TemplateCase> {};
 
-TEST_P(TemplatesSettle, EveryFieldStaysWithinOnePixelAtTheReferenceSize) {
+TEST_P(TemplatesSettle, EveryFieldStaysExactlyWhereTheTemplatePutIt) {
     forms::setTwipsPerPixelOverride(GetParam().tpp);
     startView("Zoom=5\r\n");
     if (HasFatalFailure()) return;
@@ -187,27 +192,29 @@ TEST_P(TemplatesSettle, EveryFieldStaysWithinOnePixelAtTheReferenceSize) {
     MainControls& c = *w.ui;
     w.designer->MShowShapes_Click();
     ASSERT_TRUE(w.designMode());
-    std::vector<QPointF> marks, texts;
-    for (int i = 1; i <= c.AMark->UBound(); ++i) marks.push_back({(*c.AMark)(i).Left(), (*c.AMark)(i).Top()});
-    for (int i = 1; i <= c.AText->UBound(); ++i) texts.push_back({(*c.AText)(i).Left(), (*c.AText)(i).Top()});
+    std::vector<QRectF> marks, texts;
+    for (int i = 1; i <= c.AMark->UBound(); ++i) marks.push_back((*c.AMark)(i).rect());
+    for (int i = 1; i <= c.AText->UBound(); ++i) texts.push_back((*c.AText)(i).rect());
     ASSERT_GE(marks.size(), 200u);
     ASSERT_GE(texts.size(), 100u);
+    int checks = 0, circles = 0;
+    for (int i = 1; i <= c.AMark->UBound(); ++i) ++((*c.AMark)(i).Caption() == QString(QChar(161)) ? circles : checks);
+    ASSERT_GT(checks, 100);
+    ASSERT_GT(circles, 20);
     w.menu(QStringLiteral("MAutoAdjust")).action()->trigger();
     const double t = w.scale.TwipsPerPixel;
+    // Not a pixel off: every field, each kind, at this density.
     int off = 0;
+    const auto check = [&](const char* kind, int i, const QRectF& now, const QRectF& was) {
+        if (now == was || ++off > 20) return;
+        ADD_FAILURE() << kind << " " << i << " moved by " << (now.left() - was.left()) / t << ", "
+                      << (now.top() - was.top()) / t << " pixels";
+    };
     for (int i = 1; i <= c.AMark->UBound(); ++i) {
         const forms::Label& m = (*c.AMark)(i);
-        const bool ok = std::abs(m.Left() - marks[i - 1].x()) <= t && std::abs(m.Top() - marks[i - 1].y()) <= t;
-        if (!ok && ++off <= 10)
-            ADD_FAILURE() << "mark " << i << " moved by " << (m.Left() - marks[i - 1].x()) / t << ", "
-                          << (m.Top() - marks[i - 1].y()) / t << " pixels";
+        check(m.Caption() == QString(QChar(161)) ? "circle" : "checkmark", i, m.rect(), marks[std::size_t(i - 1)]);
     }
-    for (int i = 1; i <= c.AText->UBound(); ++i) {
-        const forms::Label& f = (*c.AText)(i);
-        EXPECT_DOUBLE_EQ(f.Left(), texts[i - 1].x()) << "text " << i;
-        if (std::abs(f.Top() - texts[i - 1].y()) > t && ++off <= 20)
-            ADD_FAILURE() << "text " << i << " moved by " << (f.Top() - texts[i - 1].y()) / t << " pixels";
-    }
+    for (int i = 1; i <= c.AText->UBound(); ++i) check("text", i, (*c.AText)(i).rect(), texts[std::size_t(i - 1)]);
     EXPECT_EQ(off, 0);
     EXPECT_TRUE(c.P1->Visible());
     EXPECT_FALSE(w.doc.Modified);
@@ -217,7 +224,48 @@ INSTANTIATE_TEST_SUITE_P(Densities, TemplatesSettle,
                          ::testing::Values(TemplateCase{"tpp15", 15}, TemplateCase{"tpp13", 13}, TemplateCase{"tpp12", 12}),
                          RowName());
 
-class AutoAdjustCommand : public ViewWindowTest {};
+class AutoAdjustCommand : public ViewWindowTest {
+protected:
+    // The layout file's records as the data folder holds them now.
+    app::LayoutFile savedLayout() {
+        auto in = platform::TextReader::fromBytes(home.read(QStringLiteral("Definitions.Ini")));
+        QString version;
+        return app::readLayout(in, version);
+    }
+};
+
+// A long text narrows a medium field's font; a new card keeps that font. Auto-adjust still takes
+// the field for a medium one, so it stays where the template put it, and so does Save Design.
+TEST_F(AutoAdjustCommand, AFieldWhoseTextWasNarrowedStaysWhereTheTemplatePutIt) {
+    startView("Zoom=5\r\n");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(layoutBuilt());
+    MainWindow& w = win();
+    MainControls& c = *w.ui;
+    const int n = firstFieldOfCode(2);
+    ASSERT_GT(n, 0);
+    forms::Label& f = (*c.AText)(n);
+    const QRectF was = f.rect();
+    const app::LayoutFile before = savedLayout();
+    ASSERT_GE(int(before.texts.size()), n);
+    w.texts->AText_Click(n);
+    forms::TextBox& box = c.CText->Visible() ? *c.CText : *c.LText;
+    ASSERT_TRUE(box.Visible());
+    box.setText(QStringLiteral("A text far too long for this field, which has to be narrowed to fit"));
+    w.texts->commitOpenEdit();
+    ASSERT_LT(f.font().Size, w.scale.TextSizeMedium) << "the text was narrowed";
+    prompts.script.msgAnswers = {platform::vbNo};
+    w.designer->MShowShapes_Click();
+    ASSERT_TRUE(w.designMode());
+    w.designer->MAutoAdjust_Click();
+    EXPECT_EQ(rectText(f.rect()), rectText(was));
+    w.designer->MSaveShapes_Click();
+    const app::LayoutFile after = savedLayout();
+    ASSERT_EQ(after.texts.size(), before.texts.size());
+    const app::TextRecord& r = after.texts[std::size_t(n - 1)];
+    const app::TextRecord& t = before.texts[std::size_t(n - 1)];
+    EXPECT_EQ(rectText({r.left, r.top, r.width, r.height}), rectText({t.left, t.top, t.width, t.height}));
+}
 
 TEST_F(AutoAdjustCommand, RedrawsTheCardTheFillsErased) {
     startView("Zoom=5\r\n");
