@@ -97,7 +97,7 @@ void Printing::MPrint_Click() {
         }
     };
 
-    // 1. The narrow-page alert, once per run.
+    // Warn once per run when the page is narrower than the card.
     bool go = true;
     step([&] {
         if (w.Myprinter.PageWidthInches < 8.0 && !WidthAlertShown) {
@@ -112,14 +112,14 @@ void Printing::MPrint_Click() {
     });
     if (!go) return;
 
-    // 2.-3. The open edit belongs to the card.
+    // Commit the open edit: it belongs to the card that is printed.
     step([&] { w.texts->commitOpenEdit(); });
     step([&] { w.settings->IniWrite(); });
     w.flags.Printing = true;
     BusyPointer busy;
     step([&] { w.view->PositionSave(); });
 
-    // 4.-5. What the user sees is frozen in P2 while P1 is laid out at print size behind it.
+    // Freeze the screen card: the user sees P2 while P1 is laid out at print size behind it.
     step([&] {
         c.P1->setVisible(true);
         c.P1->setFocus();
@@ -137,7 +137,7 @@ void Printing::MPrint_Click() {
         c.P2->raise();
     });
 
-    // 6.-7. The print size.
+    // Switch to the print size, remembering the user's zoom and fit.
     const double savedFit = w.zoom.ZoomFactors[0];
     const int savedIndex = w.zoom.ZoomIndex;
     const bool savedFitWidth = checked(w, "MFitScreenWidth");
@@ -149,7 +149,7 @@ void Printing::MPrint_Click() {
         w.menu(QStringLiteral("MFitScreenHeight")).setChecked(false);
     });
 
-    // 8.-9. The rebuild at print size reads the settings and the layout as they are now.
+    // Rebuild at print size: it reads the settings and the layout as they are now.
     step([&] { w.settings->IniWrite(); });
     step([&] { w.layoutBuild->CheckPointShapes(); });
     step([&] {
@@ -159,13 +159,13 @@ void Printing::MPrint_Click() {
         w.trace->TestBlankPage(QStringLiteral("mPrint_Click after RebuildScreenImage for P1"), *c.P1);
     });
 
-    // 10.
+    // Hide the print-size card under the frozen copy.
     step([&] {
         c.P1->setVisible(false);
         c.P1->Move(c.P2->Left(), c.P2->Top());
     });
 
-    // 11. Black printing.
+    // Black printing.
     step([&] {
         const bool mono = checked(w, "MMono");
         if (!blackPrinting(mono, checked(w, "MColor"), w.Myprinter.BitsPerPixel)) return;
@@ -179,7 +179,7 @@ void Printing::MPrint_Click() {
         w.trace->TestBlankPage(QStringLiteral("mPrint_Click after MakeGray for P1"), *c.P1);
     });
 
-    // 12.-13.
+    // Stamp the time and send the card to its destination.
     step([&] { w.files->MakeTimeStamp(); });
     step([&] {
         double height = 0;
@@ -194,7 +194,7 @@ void Printing::MPrint_Click() {
         w.trace->TestBlankPage(QStringLiteral("mPrint_Click after PrintPictureBox for P1"), *c.P1);
     });
 
-    // 14. Back to the user's size and layout.
+    // Restore the user's size and layout.
     step([&] { w.cardPicture->RestoreBackgroundPicture(true); });
     w.zoom.ZoomFactors[0] = savedFit;
     w.zoom.ZoomIndex = savedIndex;
@@ -207,7 +207,7 @@ void Printing::MPrint_Click() {
     step([&] { c.P1->Move(c.P2->Left(), c.P2->Top(), c.P2->Width(), c.P2->Height()); });
     step([&] { w.layoutBuild->RestoreShapes(); });
 
-    // 15.
+    // Show the live card again.
     step([&] {
         c.P1->setVisible(true);
         c.P2->setVisible(false);
