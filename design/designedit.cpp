@@ -237,6 +237,8 @@ void Designer::recordTab(int tabId) {
 
 void Designer::textDown(int index, const forms::MouseArgs& a) {
     if (w.menu(QStringLiteral("MSetTabs")).Checked()) {
+        // As on a mark, the press leaves no button behind.
+        w.focus.LastButton = 0;
         recordTab(index);
         return;
     }
@@ -308,8 +310,8 @@ void Designer::MoveMarks(double dx, double dy, int mode) {
     try {
         const float fx = dx == 0 ? 1.0f : dx > 0 ? 1.001f : 0.999f;
         const float fy = dy == 0 ? 1.0f : dy > 0 ? 1.001f : 0.999f;
-        // One screen pixel, whatever the zoom; the screen's pixels are square here.
-        const double stepX = forms::screenTwipsPerPixelX(), stepY = stepX;
+        // One screen pixel on each axis, whatever the zoom.
+        const double stepX = forms::screenTwipsPerPixelX(), stepY = forms::screenTwipsPerPixelY();
         MainControls& c = *w.ui;
         const bool fillIn = checked(w, "mFillIn");
         auto act = [&](forms::Label& f) {

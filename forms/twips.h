@@ -8,7 +8,10 @@ namespace forms {
 int twipsPerPixel();
 // The same figure as the system reports it (the divisor of px()); equals twipsPerPixel() here.
 int screenTwipsPerPixelX();
+// The screen's vertical twips per pixel; the pixels of a screen need not be square.
+int screenTwipsPerPixelY();
 void setTwipsPerPixelOverride(int tpp);  // 0 removes the override
+void setScreenTwipsPerPixelYOverride(int tpp);  // 0 removes it: the vertical figure follows the horizontal
 
 // Twips to whole pixels with a half pixel going up.
 inline int toPx(double twips, int tpp) {

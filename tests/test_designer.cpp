@@ -561,6 +561,23 @@ TEST_F(DesignTest, AMarksRecordBeyondTheTableGrowsIt) {
     EXPECT_TRUE(traced(w, QStringLiteral("FlashFocus %1").arg(b)));
 }
 
+// A recording press on a field leaves no button behind for the card's next move to take as a
+// drag already begun, on a text label as on a mark.
+TEST_F(DesignTest, ARecordingPressOnAFieldForgetsItsButton) {
+    MainWindow& w = m();
+    enter();
+    item("MSetTabs").setChecked(true);
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton})
+        for (forms::Label* f : {&text(4), &mark(2)}) {
+            hover(inside(*f));
+            w.focus.LastButton = b == Qt::LeftButton ? 1 : 2;
+            send(QEvent::MouseButtonPress, inside(*f), b, b);
+            EXPECT_EQ(w.focus.LastButton, 0) << (f == &text(4) ? "text" : "mark") << " button " << int(b);
+            release(inside(*f), b);
+        }
+    EXPECT_EQ(w.layout.TabSequence[4], MarkBase + 2) << "the presses were recorded";
+}
+
 TEST_F(DesignTest, ARecordOfAFieldThatIsNotThereIsRefused) {
     MainWindow& w = m();
     enter();
@@ -599,7 +616,20 @@ struct MoveCase {
 };
 VEK_ROW_NAMES(MoveCase, return std::string(row.name);)
 
-class MovingAll : public cardfixture::CardTest, public ::testing::WithParamInterface<MoveCase> {};
+// A screen whose pixels are 12 twips high, whatever their width: a move steps each axis by its own.
+constexpr int PixelHeight = 12;
+
+class MovingAll : public cardfixture::CardTest, public ::testing::WithParamInterface<MoveCase> {
+protected:
+    void SetUp() override {
+        forms::setScreenTwipsPerPixelYOverride(PixelHeight);
+        cardfixture::CardTest::SetUp();
+    }
+    void TearDown() override {
+        cardfixture::CardTest::TearDown();
+        forms::setScreenTwipsPerPixelYOverride(0);
+    }
+};
 
 TEST_P(MovingAll, ShiftMovesCtrlStretchesOnlyTheChosenKind) {
     const MoveCase& k = GetParam();
@@ -624,7 +654,7 @@ TEST_P(MovingAll, ShiftMovesCtrlStretchesOnlyTheChosenKind) {
         double left = was.left, top = was.top;
         if (chosen && k.moves) {
             left += k.dx * t;
-            top += k.dy * t;
+            top += k.dy * PixelHeight;
         } else if (chosen) {
             left = double(float(was.left) * float(k.fx));
             top = double(float(was.top) * float(k.fy));
