@@ -178,8 +178,10 @@ QByteArray readOwnFile(const QString& path, qint64 maxBytes) {
     return out;
 }
 
-void writeOwnFile(const QString& path, const QByteArray& bytes, WriteSync sync) {
-    const bool replacing = checkRegular(path, true, true) == FileType::Regular;
+namespace {
+
+// The bytes in a fresh temporary file beside path, on the disk; returns its name. Raises FileError.
+QString writeTemporary(const QString& path, const QByteArray& bytes, bool replacing, WriteSync sync) {
     QString temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
@@ -201,14 +203,44 @@ void writeOwnFile(const QString& path, const QByteArray& bytes, WriteSync sync) 
         const int closed = ::close(fd);
         fd = -1;
         if (closed != 0) raiseSystem(path, errno, true);
-        // Whatever was put under the name meanwhile is not written over unless it is a regular file.
-        checkRegular(path, true, true);
-        if (::rename(native(temp).constData(), native(path).constData()) != 0) raiseSystem(path, errno, true);
     } catch (...) {
         if (fd >= 0) ::close(fd);
         ::unlink(native(temp).constData());
         throw;
     }
+    return temp;
+}
+
+}  // namespace
+
+void writeOwnFile(const QString& path, const QByteArray& bytes, WriteSync sync) {
+    const bool replacing = checkRegular(path, true, true) == FileType::Regular;
+    const QString temp = writeTemporary(path, bytes, replacing, sync);
+    try {
+        // Whatever was put under the name meanwhile is not written over unless it is a regular file.
+        checkRegular(path, true, true);
+        if (::rename(native(temp).constData(), native(path).constData()) != 0) raiseSystem(path, errno, true);
+    } catch (...) {
+        ::unlink(native(temp).constData());
+        throw;
+    }
+}
+
+bool writeNewOwnFile(const QString& path, const QByteArray& bytes) {
+    if (fileType(path) != FileType::Missing) return false;
+    const QString temp = writeTemporary(path, bytes, false, WriteSync::ToDisk);
+    // A link claims the name only while it is free, so nothing put there meanwhile is replaced.
+    int linked = ::link(native(temp).constData(), native(path).constData());
+    int err = errno;
+    if (linked != 0 && (err == EPERM || err == EOPNOTSUPP) && fileType(path) == FileType::Missing) {
+        // A disk without links: the name is taken by renaming, as long as it is still free.
+        linked = ::rename(native(temp).constData(), native(path).constData());
+        err = errno;
+    }
+    ::unlink(native(temp).constData());
+    if (linked == 0) return true;
+    if (err == EEXIST) return false;
+    raiseSystem(path, err, true);
 }
 
 void appendOwnFile(const QString& path, const QByteArray& bytes, bool truncate) {

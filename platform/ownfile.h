@@ -54,6 +54,10 @@ enum class WriteSync { ToDisk, CacheOnly };
 // failed write keeps the previous file. Only a regular file (or nothing) is replaced. Raises FileError.
 void writeOwnFile(const QString& path, const QByteArray& bytes, WriteSync sync = WriteSync::ToDisk);
 
+// Writes bytes as a new file path, the same way, but never over anything: false (and nothing written)
+// when something already stands under the name. Raises FileError.
+bool writeNewOwnFile(const QString& path, const QByteArray& bytes);
+
 // Appends (or, with truncate, rewrites in place) a regular file, created when missing; never through
 // a link. Raises FileError.
 void appendOwnFile(const QString& path, const QByteArray& bytes, bool truncate = false);

@@ -1,6 +1,7 @@
 #include "platform/printers.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -160,6 +161,13 @@ bool builtinPrinterEnabled() { return qEnvironmentVariable("VEK_NO_DEFAULT_PRINT
 QString builtinPdfOutputPath() {
     const QString configured = qEnvironmentVariable("VEK_PDF_OUTPUT");
     return configured.isEmpty() ? QDir::current().absoluteFilePath(QStringLiteral("VEK printout.pdf")) : configured;
+}
+
+QString numberedPath(const QString& path, int n) {
+    if (n <= 1) return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(" (%1)").arg(n) + suffix;
 }
 
 QList<PrinterInfo> printers() {

@@ -22,6 +22,8 @@ QString builtinPrinterName();  // "VEK PDF Printer"
 bool builtinPrinterEnabled();
 bool isBuiltinPrinter(const QString& name);  // the name is the built-in printer's, and it is on
 QString builtinPdfOutputPath();
+// The n-th name of a series of files: the path itself for 1, else "VEK printout (2).pdf" and so on.
+QString numberedPath(const QString& path, int n);
 
 QList<PrinterInfo> printers();   // CUPS printers first, then the built-in one
 QStringList printerNames();

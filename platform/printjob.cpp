@@ -1,5 +1,6 @@
 #include "platform/printjob.h"
 
+#include "platform/ownfile.h"
 #include "platform/printers.h"
 
 #include <QFile>
@@ -40,7 +41,7 @@ PrintJob::~PrintJob() = default;
 
 bool PrintJob::start(QPainter& painter) {
     error_.clear();
-    if (!builtin_ && !printerExists(printerName_)) {
+    if (!writesFile() && !printerExists(printerName_)) {
         error_ = QStringLiteral("the printer \"%1\" is not installed").arg(printerName_);
         return false;
     }
@@ -69,17 +70,7 @@ bool PrintJob::finish(QPainter& painter) {
         error_ = QStringLiteral("the pages could not be rendered");
         return false;
     }
-    if (builtin_) {
-        const QByteArray target = QFile::encodeName(builtinPdfOutputPath());
-        const QByteArray staged = QFile::encodeName(builtinPdfOutputPath() + QStringLiteral(".part"));
-        QFile::remove(QString::fromLocal8Bit(staged));
-        if (!QFile::copy(file_, QString::fromLocal8Bit(staged)) || std::rename(staged.constData(), target.constData()) != 0) {
-            QFile::remove(QString::fromLocal8Bit(staged));
-            error_ = QStringLiteral("the file \"%1\" could not be written").arg(builtinPdfOutputPath());
-            return false;
-        }
-        return true;
-    }
+    if (writesFile()) return writeFile();
     std::vector<QByteArray> keep;
     cups_option_t* cupsOptions = nullptr;
     int count = 0;
@@ -99,6 +90,37 @@ bool PrintJob::finish(QPainter& painter) {
         return false;
     }
     return true;
+}
+
+bool PrintJob::writeFile() {
+    QFile rendered(file_);
+    if (!rendered.open(QIODevice::ReadOnly)) {
+        error_ = QStringLiteral("the pages could not be rendered");
+        return false;
+    }
+    const QByteArray bytes = rendered.readAll();
+    try {
+        if (!toFile.isEmpty()) {
+            // The file the user named in the print dialog, which asked before replacing it.
+            writeOwnFile(toFile, bytes);
+            outputFile_ = toFile;
+            return true;
+        }
+        // The built-in printer never writes over a file: each printout takes the first free name.
+        const QString base = builtinPdfOutputPath();
+        for (int n = 1; n < 10000; ++n) {
+            const QString path = numberedPath(base, n);
+            if (writeNewOwnFile(path, bytes)) {
+                outputFile_ = path;
+                return true;
+            }
+        }
+        error_ = QStringLiteral("VEK could not find a free name for the PDF file beside '%1'.").arg(base);
+    } catch (const FileError& e) {
+        error_ = QStringLiteral("VEK could not save the card as a PDF file: %1.").arg(e.message());
+        errorNumber_ = e.number();
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 // One print job. The pages are painted on printer() and rendered into a PDF in a private temporary
 // folder; finish() hands that file to CUPS with the job's options (the paper tray among them), so a
-// refused job is reported instead of being lost. The built-in printer writes its PDF file instead.
+// refused job is reported instead of being lost. The built-in printer writes its PDF file instead,
+// under a new name beside the earlier ones, so that no printout replaces another.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -28,6 +29,8 @@ public:
 
     // "" for no document name.
     QString title;
+    // The pages go into this file instead of to the printer (a file named in the print dialog).
+    QString toFile;
     JobOptions options;
 
     QPrinter& printer() { return pdf_; }
@@ -37,8 +40,15 @@ public:
     bool finish(QPainter& painter);
     QString error() const { return error_; }
     int jobId() const { return jobId_; }
+    // The error number of a file that could not be written (0 for other failures).
+    int errorNumber() const { return errorNumber_; }
+    bool writesFile() const { return builtin_ || !toFile.isEmpty(); }
+    // The file the pages went into, for the built-in printer and a job to a file; "" otherwise.
+    QString outputFile() const { return outputFile_; }
 
 private:
+    bool writeFile();
+
     QString printerName_;
     bool builtin_ = false;
     QPrinter pdf_{QPrinter::HighResolution};
@@ -46,6 +56,8 @@ private:
     QString file_;
     QString error_;
     int jobId_ = 0;
+    int errorNumber_ = 0;
+    QString outputFile_;
 };
 
 }  // namespace platform

@@ -22,6 +22,8 @@
 #include "platform/prompts.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
@@ -478,9 +480,29 @@ void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, double
 }
 
 void Printing::submit(platform::PrintJob& job, QPainter& painter) {
-    if (!job.finish(painter))
+    if (!job.finish(painter)) {
+        if (job.writesFile()) platform::raise(job.errorNumber() > 0 ? job.errorNumber() : platform::ErrNoPrinter, job.error());
         platform::raise(platform::ErrNoPrinter, QStringLiteral("The printer did not accept the card: %1.").arg(job.error()));
-    w.Traceit(QStringLiteral("  PrintPictureBox: job %1 handed to the printer").arg(job.jobId()));
+    }
+    if (job.outputFile().isEmpty()) {
+        w.Traceit(QStringLiteral("  PrintPictureBox: job %1 handed to the printer").arg(job.jobId()));
+        return;
+    }
+    w.Traceit(QStringLiteral("  PrintPictureBox: written to ") + job.outputFile());
+    if (job.toFile.isEmpty()) tellBuiltinFile(job.outputFile());
+}
+
+void Printing::tellBuiltinFile(const QString& path) {
+    // Once in a run: the user learns where the printouts go, and that none replaces another.
+    if (BuiltinFileTold) return;
+    BuiltinFileTold = true;
+    const QFileInfo file(path);
+    const QString second = QFileInfo(platform::numberedPath(path, 2)).fileName();
+    platform::MsgBox(QStringLiteral("VEK printed into the PDF file '%1' in the folder '%2'.\n"
+                                    "Later printouts go into the same folder under new names ('%3' and so on), "
+                                    "so that none replaces another.")
+                         .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()), second),
+                     platform::vbInformation);
 }
 
 void Printing::PrintImage(QPainter& painter, const QImage& picture, double& X, double& Y, double& W, double& H) {

@@ -63,8 +63,14 @@ public:
     static QString partnerNamesLine(const QString& partnerName, const QString& partnerNumber, const QString& cardName,
                                     const QString& myName, const QString& current);
 
+    // Tells the user, once in a run, the PDF file the built-in printer wrote and that later printouts
+    // go beside it.
+    void tellBuiltinFile(const QString& path);
+
     // The narrow-page alert has been shown in this run.
     bool WidthAlertShown = false;
+    // The user has been told where the built-in printer's files go.
+    bool BuiltinFileTold = false;
     // The primary method's device context: the printer of the last set-up (Myprinter.hdc stands for it).
     std::unique_ptr<QPrinter> dc;
     // Writes the export buffer to the image file the user names.

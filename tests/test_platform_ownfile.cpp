@@ -200,7 +200,33 @@ TEST_P(OwnFileKinds, WriteReplacesOnlyARegularFileAndLeavesNothingBehind) {
     if (c.kind == Kind::DanglingLink) EXPECT_FALSE(QFileInfo::exists(place.targetPath()));
 }
 
+// A new file is written only where nothing stands: whatever stands there is left as it was.
+TEST_P(OwnFileKinds, NewFileIsWrittenOnlyWhereNothingStands) {
+    const Case& c = GetParam();
+    Place place(c.kind);
+    if (place.skipReason()) GTEST_SKIP() << place.skipReason();
+    ASSERT_TRUE(place.ok());
+    const QByteArray before = c.kind == Kind::Regular ? Place::contents(place.path()) : QByteArray();
+    const bool written = platform::writeNewOwnFile(place.path(), "new\r\n");
+    EXPECT_EQ(written, c.kind == Kind::Missing);
+    if (written) EXPECT_EQ(Place::contents(place.path()), QByteArray("new\r\n"));
+    else EXPECT_EQ(place.typeNow(), c.type);
+    if (c.kind == Kind::Regular) EXPECT_EQ(Place::contents(place.path()), before);
+    if (c.kind == Kind::DanglingLink) EXPECT_FALSE(QFileInfo::exists(place.targetPath()));
+    EXPECT_EQ(place.others(), QStringList()) << "a temporary file was left behind";
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, OwnFileKinds, ::testing::ValuesIn(kCases), RowName());
+
+TEST(OwnFile, NewFileInAFolderThatIsNotThereSaysSo) {
+    QTemporaryDir dir;
+    try {
+        platform::writeNewOwnFile(dir.filePath(QStringLiteral("gone/file.pdf")), "x");
+        ADD_FAILURE() << "written";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.problem(), QStringLiteral("could not be written: its folder is missing"));
+    }
+}
 
 TEST(OwnFile, ReadsAreBounded) {
     QTemporaryDir dir;

@@ -68,6 +68,14 @@ TEST_F(PrinterEnv, DefaultOutputFileIsInTheCurrentDirectory) {
     EXPECT_TRUE(builtinPdfOutputPath().endsWith("/VEK printout.pdf"));
 }
 
+TEST(PrinterNames, NumberedPathsOfASeries) {
+    EXPECT_EQ(numberedPath("/d/VEK printout.pdf", 1), QString("/d/VEK printout.pdf"));
+    EXPECT_EQ(numberedPath("/d/VEK printout.pdf", 2), QString("/d/VEK printout (2).pdf"));
+    EXPECT_EQ(numberedPath("/d/VEK printout.pdf", 12), QString("/d/VEK printout (12).pdf"));
+    EXPECT_EQ(numberedPath("/d/a.b.pdf", 3), QString("/d/a.b (3).pdf"));
+    EXPECT_EQ(numberedPath("/d/out", 2), QString("/d/out (2)"));
+}
+
 TEST_F(PrinterEnv, BuiltinPaperAndTrayLists) {
     EXPECT_EQ(paperNames("VEK PDF Printer").join('|'), QString("Letter|Legal|A4"));
     EXPECT_EQ(paperCodes("VEK PDF Printer"), (QList<int>{1, 5, 9}));

@@ -94,6 +94,22 @@ inline int countColour(const QImage& image, QRgb colour) {
     return n;
 }
 
+// Pixels of two images of one size that differ clearly in any channel.
+inline int differentPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return std::max(a.width() * a.height(), b.width() * b.height());
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            if (std::abs(qRed(p[col]) - qRed(q[col])) > 40 || std::abs(qGreen(p[col]) - qGreen(q[col])) > 40 ||
+                std::abs(qBlue(p[col]) - qBlue(q[col])) > 40)
+                ++n;
+    }
+    return n;
+}
+
 inline bool allGrey(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < rgb.height(); ++y) {
@@ -136,6 +152,35 @@ protected:
             }
         }
         pump();
+    }
+
+    // The n-th printout of the built-in printer in this test: printout.pdf, "printout (2).pdf", ...
+    QString printout(int n) const {
+        return n <= 1 ? pdf : home.home() + QStringLiteral("/printout (%1).pdf").arg(n);
+    }
+
+    // The players' names line as printed on the first page of a PDF, rasterised at dpi: the card is
+    // drawn from the printable area's corner at its drawn size, and the line stands where it stands
+    // on the card.
+    QImage namesBand(const QString& file, int dpi = 100) {
+        MainWindow& w = win();
+        const QImage page = printtest::rasterise(file, dpi);
+        const QSizeF drawn = printtest::drawnImageInches(file);
+        const forms::Label& line = (*w.ui->AText)(w.doc.NamesField);
+        const double left = w.Myprinter.OffsetX / w.Myprinter.PixPerInchx;
+        const double top = w.Myprinter.OffsetY / w.Myprinter.PixPerInchy;
+        const double inchesPerTwip = drawn.height() / w.ui->P1->Height();
+        const QRect band(int(left * dpi), int((top + line.Top() * inchesPerTwip) * dpi) - 2, int(drawn.width() * dpi),
+                         int(line.Height() * inchesPerTwip * dpi) + 4);
+        return page.copy(band);
+    }
+
+    // The narrow-page alerts asked so far.
+    int alertsAsked() const {
+        int n = 0;
+        for (const auto& a : prompts.script.asked)
+            if (a.kind == QLatin1String("msgbox") && a.title == QLatin1String("Orlentide Print Alert")) ++n;
+        return n;
     }
 
     // The settings file as the program writes it, so that the files compared are the program's own.

@@ -227,8 +227,38 @@ TEST_F(PrintWindowTest, NarrowPageAsksOncePerRunAndNoPrintsNothing) {
     expectUnchanged(before);
     // Not asked again: the next print goes ahead.
     w.printing->MPrint_Click();
-    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_EQ(alertsAsked(), 1);
     EXPECT_TRUE(QFile::exists(pdf));
+}
+
+// The two printouts of "Print two cards" on the built-in printer: the own card, then the partner's
+// beside it; the user is told once where they are.
+TEST_F(PrintWindowTest, BothCardsAreTwoPrintoutsAndTheUserIsToldOnceWhereTheyAre) {
+    startFilled();
+    MainWindow& w = win();
+    w.printing->WidthAlertShown = true;  // the built-in printer's A4 is a little under 8 inches wide
+    w.printing->MPrintBoth_Click();
+    ASSERT_TRUE(QFile::exists(printout(1)));
+    ASSERT_TRUE(QFile::exists(printout(2))) << "the partner's card replaced the own";
+    EXPECT_FALSE(QFile::exists(printout(3)));
+    EXPECT_EQ(printtest::pdfPages(printout(1)), 1);
+    EXPECT_EQ(printtest::pdfPages(printout(2)), 1);
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    const auto& told = prompts.script.asked.back();
+    EXPECT_EQ(told.style & 0x70, int(platform::vbInformation));
+    EXPECT_EQ(told.text, QStringLiteral("VEK printed into the PDF file 'printout.pdf' in the folder '%1'.\n"
+                                        "Later printouts go into the same folder under new names ('printout (2).pdf' "
+                                        "and so on), so that none replaces another.")
+                             .arg(home.home()));
+    // The first is the own card, the second the partner's: printed alone, the partner's card matches
+    // the second and not the first; it goes beside them without a word.
+    w.printing->MPrintPartner_Click();
+    ASSERT_TRUE(QFile::exists(printout(3)));
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    const QImage own = namesBand(printout(1)), partner = namesBand(printout(2)), alone = namesBand(printout(3));
+    ASSERT_FALSE(alone.isNull());
+    EXPECT_LE(printtest::differentPixels(partner, alone), 2);
+    EXPECT_GE(printtest::differentPixels(own, alone), 50);
 }
 
 TEST_F(PrintWindowTest, BothCardsWithNoAtTheAlertStillPrintsThePartners) {
@@ -237,9 +267,36 @@ TEST_F(PrintWindowTest, BothCardsWithNoAtTheAlertStillPrintsThePartners) {
     w.Myprinter.PageWidthInches = 7.9;
     prompts.script.msgAnswers = {platform::vbNo};
     w.printing->MPrintBoth_Click();
-    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
-    EXPECT_TRUE(QFile::exists(pdf));
-    EXPECT_EQ(printtest::pdfPages(pdf), 1);
+    EXPECT_EQ(alertsAsked(), 1);
+    ASSERT_TRUE(QFile::exists(printout(1)));
+    EXPECT_EQ(printtest::pdfPages(printout(1)), 1);
+    EXPECT_FALSE(QFile::exists(printout(2)));
+    // Which card it is: the partner's and the own card printed alone afterwards.
+    w.printing->MPrintPartner_Click();
+    w.printing->MPrint_Click();
+    ASSERT_TRUE(QFile::exists(printout(3)));
+    const QImage printed = namesBand(printout(1));
+    EXPECT_LE(printtest::differentPixels(printed, namesBand(printout(2))), 2) << "not the partner's card";
+    EXPECT_GE(printtest::differentPixels(printed, namesBand(printout(3))), 50) << "the own card";
+}
+
+// An earlier printout, of this run or another, is never written over.
+TEST_F(PrintWindowTest, PrintoutGoesBesideAnEarlierFile) {
+    startFilled();
+    MainWindow& w = win();
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier printout");
+    }
+    w.printing->WidthAlertShown = true;
+    w.printing->MPrint_Click();
+    EXPECT_EQ(home.read(pdf), QByteArray("an earlier printout"));
+    ASSERT_TRUE(QFile::exists(printout(2)));
+    EXPECT_EQ(printtest::pdfPages(printout(2)), 1);
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_TRUE(prompts.script.lastText().contains(QStringLiteral("'printout (2).pdf'")))
+        << prompts.script.lastText().toStdString();
 }
 
 TEST_F(PrintWindowTest, SecondaryMethodPrintsOnePage) {
