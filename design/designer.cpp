@@ -217,8 +217,11 @@ void Designer::MAutoAdjust_Click() {
             if (!t) continue;
             // A text field's font is fitted to the text it last held and may be narrowed; where
             // it belongs follows from the size it was laid out with.
+            // A field the layout read last does not hold (one added and left unsaved over a
+            // rebuild) has no size: the command stops there, as Save Design does.
             const std::vector<int>& codes = w.layout.TextSizeCodes;
-            const int code = field < int(codes.size()) ? codes[std::size_t(field)] : 1;
+            if (field >= int(codes.size())) platform::raise(platform::ErrSubscript, QStringLiteral("Subscript out of range"));
+            const int code = codes[std::size_t(field)];
             const int s = code == 2 || code == 3 ? code : 1;
             double h = -1;
             const double v = design::FindHVAdj(card, g, t->Left(), t->Width(), t->Top() + off[3][s][2], s, h);

@@ -5,6 +5,7 @@
 #include "design/autoadjust.h"
 #include "design/designer.h"
 #include "support/case_names.h"
+#include "test_card_fixture.h"
 #include "test_view_fixture.h"
 
 #include <QPainter>
@@ -169,6 +170,130 @@ TEST(CardPixelsReads, OutsideThePictureIsNeverThePaper) {
     card.paint(1e12, 1e12, 0);
     card.paint(15, 15, 0x0000FF);
     EXPECT_EQ(card.at(15, 15), 0x0000FF);
+}
+
+// ---- the command on a picture drawn here ----
+// The window's card picture replaced by a white one with a few printed lines, at 15 twips per
+// pixel and scale 1, and fields of every kind placed over them (or over nothing). Each field's
+// place after the command is worked out by hand from the searches' rules:
+//  - checkmark over a box (cols 99..125, rows 100..114): glyph ink left at col 102, lowest ink
+//    row 110; the probe col 105 meets the bottom line at row 114 (v = 4 px), the side search along
+//    row 109 meets the left side at col 99 (h = -3 px); moved by h + 1 px, v - 2 px;
+//  - checkmark over nothing: v = h = 0, so 1 px right and 2 px up;
+//  - circle (glyph ink cols 200..228, rows 200..228, centre 214, 214) around a frame of cols
+//    210..222, rows 206..224 (centre 216, 215): 2 px right, 1 px down;
+//  - circle over nothing: stays;
+//  - text fields 40 px wide over a line 16 px (small), 16 px (medium) and 30 px (large) below
+//    their tops: the bracket's lowest ink at rows 10, 12 and 16; v = 6, 4 and 14 px, less the gap
+//    of 4, 5 and 6 px; over nothing v = 0 and only the gap, from the top taken down to whole pixels.
+
+enum class Kind { Check, Circle, Text };
+
+struct PlacedCase {
+    const char* name;
+    Kind kind;
+    int size;  // size code
+    double left, top;
+    double left2, top2;  // after auto-adjust
+};
+
+const PlacedCase kPlaced[] = {
+    {"check_in_its_box", Kind::Check, 1, 1500, 1500, 1470, 1530},
+    {"check_over_nothing", Kind::Check, 1, 6000, 1500, 6015, 1470},
+    {"circle_around_a_frame", Kind::Circle, 2, 3000, 3000, 3030, 3015},
+    {"circle_over_nothing", Kind::Circle, 2, 6000, 3000, 6000, 3000},
+    {"small_text_over_a_line", Kind::Text, 1, 1500, 6000, 1500, 6030},
+    {"medium_text_over_a_line", Kind::Text, 2, 1500, 7500, 1500, 7485},
+    {"large_text_over_a_line", Kind::Text, 3, 1500, 9000, 1500, 9120},
+    {"small_text_over_nothing", Kind::Text, 1, 9000, 6007, 9000, 5940},
+    {"medium_text_over_nothing", Kind::Text, 2, 9000, 7500, 9000, 7425},
+    {"large_text_over_nothing", Kind::Text, 3, 9000, 9000, 9000, 8910},
+};
+
+class CommandOnAPicture : public cardfixture::CardTest {
+protected:
+    void SetUp() override {
+        cardfixture::CardTest::SetUp();
+        if (HasFatalFailure()) return;
+        MainWindow& w = win();
+        MainControls& c = *w.ui;
+        ASSERT_EQ(w.scale.TwipsPerPixel, 15);
+        for (forms::LabelArray* arr : {c.AMark.get(), c.AText.get(), c.Highlight.get()})
+            for (int i : arr->indexes())
+                if (i > 0) arr->Unload(i);
+        w.scale.ScaleFactor = 1;
+        w.layout.MarkSizeCodes.assign(1, 0);
+        w.layout.TextSizeCodes.assign(1, 0);
+        auto& off = w.layout.CharOffsets;
+        off[1][1][1] = 2 * P;                                // checkmark: left ink
+        off[1][1][2] = 10 * P + 14;                          // ... lowest ink
+        off[2][2][1] = 0;                                    // circle: left ink
+        off[2][2][2] = 28 * P + 14;                          // ... lowest ink
+        w.layout.CircleExtents[2][1] = 28 * P;               // ... right ink
+        w.layout.CircleExtents[2][2] = 0;                    // ... top ink
+        for (int size : {1, 2, 3}) off[3][size][2] = (size == 1 ? 10 : size == 2 ? 12 : 16) * P + 14;
+        const double markPoints[4] = {0, 18, 22, 30};
+        for (const PlacedCase& k : kPlaced) {
+            if (k.kind == Kind::Text) {
+                const int n = std::max(0, c.AText->UBound()) + 1;
+                c.AText->Load(n);
+                forms::Label& t = (*c.AText)(n);
+                t.setContainer(c.P1);
+                t.setFontName(QStringLiteral("Arial"));
+                t.setFontSize(9);  // a narrowed font says nothing of the field's size
+                t.Move(k.left, k.top, 40 * P, 20 * P);
+                t.setVisible(true);
+                w.layout.TextSizeCodes.push_back(k.size);
+                texts.push_back({n, &k});
+            } else {
+                const int n = std::max(0, c.AMark->UBound()) + 1;
+                c.AMark->Load(n);
+                forms::Label& m = (*c.AMark)(n);
+                m.setContainer(c.P1);
+                m.setFontName(QStringLiteral("Wingdings"));
+                m.setFontSize(markPoints[k.size]);
+                m.setCaption(QString(QChar(k.kind == Kind::Check ? 252 : 161)));
+                m.Move(k.left, k.top, 20 * P, 30 * P);
+                m.setVisible(true);
+                w.layout.MarkSizeCodes.push_back(k.size);
+                marks.push_back({n, &k});
+            }
+        }
+        // The mark sizes as the fonts took them: the size a mark shows is its size code.
+        w.scale.SymbolSizeSmall = (*c.AMark)(1).font().Size;
+        w.scale.SymbolSizeMedium = (*c.AMark)(3).font().Size;
+        ASSERT_NE(w.scale.SymbolSizeSmall, w.scale.SymbolSizeMedium);
+        w.scale.SymbolSizeLarge = 99;
+        QImage card(c.P1->width(), c.P1->height(), QImage::Format_RGB32);
+        ASSERT_GE(card.width(), 700);
+        ASSERT_GE(card.height(), 700);
+        card.fill(Qt::white);
+        frame(card, 99, 100, 125, 114);  // the checkmark's box
+        frame(card, 210, 206, 222, 224); // the shape inside the circle
+        hline(card, 416, 100, 140);      // the lines under the text fields
+        hline(card, 516, 100, 140);
+        hline(card, 630, 100, 140);
+        c.P1->setSurface(card);
+    }
+    std::vector<std::pair<int, const PlacedCase*>> marks, texts;
+};
+
+TEST_F(CommandOnAPicture, PutsEveryFieldWhereItsSearchesAndOffsetsSay) {
+    MainWindow& w = win();
+    MainControls& c = *w.ui;
+    ASSERT_EQ(marks.size(), 4u);
+    ASSERT_EQ(texts.size(), 6u);
+    w.designer->MAutoAdjust_Click();
+    for (auto [n, k] : marks) {
+        EXPECT_DOUBLE_EQ((*c.AMark)(n).Left(), k->left2) << k->name;
+        EXPECT_DOUBLE_EQ((*c.AMark)(n).Top(), k->top2) << k->name;
+    }
+    for (auto [n, k] : texts) {
+        EXPECT_DOUBLE_EQ((*c.AText)(n).Left(), k->left2) << k->name;
+        EXPECT_DOUBLE_EQ((*c.AText)(n).Top(), k->top2) << k->name;
+        EXPECT_DOUBLE_EQ((*c.AText)(n).Width(), 40 * P) << k->name;
+    }
+    EXPECT_TRUE(c.P1->Visible());
 }
 
 // ---- the command on the real window ----

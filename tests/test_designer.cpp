@@ -733,6 +733,33 @@ TEST_F(DesignTest, ATextSizeChangeInDesignModeKeepsTheUnsavedMoves) {
     EXPECT_FALSE(home.exists(QStringLiteral("$$TempDef.Ini")));
 }
 
+// A text field added and left unsaved over a rebuild is still on the card, but the layout read
+// again gives it no size: auto-adjust stops there with a message naming it, and the card it read
+// (and erased in part) is drawn again and shown.
+TEST_F(DesignTest, AnErrorInAutoAdjustIsToldAndTheCardRedrawn) {
+    MainWindow& w = m();
+    enter();
+    choose("MText");
+    const QPoint p = freeSpot();
+    press(p, Qt::RightButton);
+    release(p + QPoint(50, 0), Qt::RightButton);
+    const int n = c().AText->UBound();
+    choose("MZoomIn");
+    ASSERT_TRUE(w.designMode());
+    ASSERT_EQ(c().AText->UBound(), n) << "the rebuild keeps the added label";
+    ASSERT_EQ(int(w.layout.TextSizeCodes.size()), n) << "... but not its size";
+    const QImage blank = card().Image().copy();
+    prompts.script.asked.clear();
+    choose("MAutoAdjust");
+    ASSERT_EQ(questions(), 1);
+    EXPECT_EQ(prompts.script.lastText(), QStringLiteral("MAutoAdjust: Subscript out of range, %1").arg(n));
+    EXPECT_EQ(prompts.script.asked.back().style, platform::vbOKOnly);
+    EXPECT_TRUE(traced(w, QStringLiteral("Error in MAutoAdjust 9, Subscript out of range")));
+    EXPECT_TRUE(card().Visible());
+    EXPECT_EQ(card().Image(), blank) << "the circles' fills are undone";
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(DesignTest, SaveDesignThenARestartPutsTheFieldsWhereTheUserLeftThem) {
     MainWindow& w = m();
     enter();
