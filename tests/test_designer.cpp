@@ -43,6 +43,12 @@ protected:
     void choose(const char* name) { item(name).action()->trigger(); }
     int tpp() { return m().scale.TwipsPerPixel; }
     int questions() { return prompts.script.count(QStringLiteral("msgbox")); }
+    // The layout file's records as the data folder holds them now.
+    app::LayoutFile layoutOnDisk() {
+        auto in = platform::TextReader::fromBytes(home.read(QStringLiteral("Definitions.Ini")));
+        QString version;
+        return app::readLayout(in, version);
+    }
 
     void enter() {
         ASSERT_FALSE(m().designMode());
@@ -444,6 +450,31 @@ TEST_F(DesignTest, ALeftDragMovesATextLabelCtrlWidensItAndCtrlZPutsItBack) {
     EXPECT_FALSE(w.doc.Modified);
 }
 
+// A Ctrl+drag step that would take the width below nothing is refused and traced; the next step
+// is measured from the last one applied.
+TEST_F(DesignTest, ACtrlDragPastTheLeftEdgeIsRefusedAndTheNextStepCountsFromTheLastApplied) {
+    MainWindow& w = m();
+    enter();
+    forms::Label& f = text(5);
+    const QRectF was = f.rect();
+    const int t = tpp();
+    const int wide = int(was.width() / t);
+    ASSERT_GE(forms::toPx(was.left()), 10) << "room on the card left of the field";
+    const QPoint q = inside(f, wide - 4, 2);
+    press(q, Qt::LeftButton, Qt::ControlModifier);
+    drag(q + QPoint(2, 0), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_DOUBLE_EQ(f.Width(), was.width() + 2 * t);
+    drag(q - QPoint(wide + 5, 0), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(f.Width(), was.width() + 2 * t) << "the step is not applied";
+    EXPECT_TRUE(traced(w, QStringLiteral("Error in AText_MouseMove: #380, Invalid property value")));
+    // From the last applied step (2 px right of the press), 5 px to the left.
+    drag(q - QPoint(3, 0), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(f.Width(), was.width() - 3 * t);
+    release(q, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(f.Left(), was.left());
+    EXPECT_DOUBLE_EQ(f.Top(), was.top());
+}
+
 TEST_F(DesignTest, ARightPressOnATextLabelRecoloursItThroughThePopup) {
     MainWindow& w = m();
     enter();
@@ -542,6 +573,46 @@ TEST_F(DesignTest, CancelKeepsRecordingOffAndTheLinks) {
     choose("MSetTabs");
     EXPECT_FALSE(item("MSetTabs").Checked());
     EXPECT_EQ(w.layout.TabSequence, before);
+}
+
+TEST_F(DesignTest, WithNoLinksRecordingStartsWithoutAQuestion) {
+    MainWindow& w = m();
+    enter();
+    w.layout.TabSequence.assign(1, 0);
+    choose("MSetTabs");
+    EXPECT_TRUE(item("MSetTabs").Checked());
+    EXPECT_EQ(questions(), 0);
+    press(inside(text(3), 2, 2), Qt::LeftButton);
+    release(inside(text(3), 2, 2), Qt::LeftButton);
+    press(inside(text(4), 2, 2), Qt::LeftButton);
+    release(inside(text(4), 2, 2), Qt::LeftButton);
+    ASSERT_EQ(w.layout.TabSequence.size(), 4u);
+    EXPECT_EQ(w.layout.TabSequence[3], 4);
+}
+
+// Save Design leaves design mode and comes back: recording has ended, and the next press on a
+// field moves it instead of linking it.
+TEST_F(DesignTest, SaveDesignEndsTabRecording) {
+    MainWindow& w = m();
+    enter();
+    prompts.script.msgAnswers = {platform::vbYes};
+    choose("MSetTabs");
+    ASSERT_TRUE(item("MSetTabs").Checked());
+    press(inside(text(3), 2, 2), Qt::LeftButton);
+    release(inside(text(3), 2, 2), Qt::LeftButton);
+    ASSERT_EQ(w.designSel.TabLast, 3);
+    choose("MSaveShapes");
+    EXPECT_TRUE(w.designMode());
+    EXPECT_FALSE(item("MSetTabs").Checked());
+    EXPECT_TRUE(item("MSetTabs").Enabled());
+    EXPECT_EQ(w.designSel.TabLast, 0);
+    const std::vector<int> links = w.layout.TabSequence;
+    const QRectF was = text(4).rect();
+    press(inside(text(4), 2, 2), Qt::LeftButton);
+    drag(inside(text(4), 2, 2) + QPoint(5, 0), Qt::LeftButton);
+    release(inside(text(4), 2, 2) + QPoint(5, 0), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(text(4).Left(), was.left() + 5 * tpp());
+    EXPECT_EQ(w.layout.TabSequence, links);
 }
 
 TEST_F(DesignTest, AMarksRecordBeyondTheTableGrowsIt) {
@@ -760,8 +831,17 @@ TEST_F(DesignTest, AnErrorInAutoAdjustIsToldAndTheCardRedrawn) {
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
 }
 
+// At the reference size (zoom 0.5) a screen pixel is a pixel of the layout file: after Save
+// Design and a restart every field is where and as large as the user left it, to the twip, and
+// the file holds the template's records with the user's pixels added.
 TEST_F(DesignTest, SaveDesignThenARestartPutsTheFieldsWhereTheUserLeftThem) {
+    TearDown();
+    startView("Zoom=5\r\n");
+    ASSERT_FALSE(HasFatalFailure());
     MainWindow& w = m();
+    ASSERT_DOUBLE_EQ(w.scale.MarkScale, 1.0);
+    ASSERT_DOUBLE_EQ(w.scale.TextScale, 1.0);
+    const app::LayoutFile tpl = layoutOnDisk();
     enter();
     const int t = tpp();
     press(inside(mark(3)), Qt::LeftButton);
@@ -770,31 +850,111 @@ TEST_F(DesignTest, SaveDesignThenARestartPutsTheFieldsWhereTheUserLeftThem) {
     press(inside(text(5)), Qt::LeftButton);
     drag(inside(text(5)) + QPoint(-12, 30), Qt::LeftButton);
     release(inside(text(5)) + QPoint(-12, 30), Qt::LeftButton);
+    press(inside(text(6)), Qt::LeftButton, Qt::ControlModifier);
+    drag(inside(text(6)) + QPoint(9, 0), Qt::LeftButton, Qt::ControlModifier);
+    release(inside(text(6)) + QPoint(9, 0), Qt::LeftButton, Qt::ControlModifier);
+    // Medium: a circle of another size is read back at the medium size here.
     choose("MCircle");
+    choose("MMedium");
     const QPoint p = freeSpot();
     press(p, Qt::RightButton);
     release(p, Qt::RightButton);
     const int added = c().AMark->UBound();
-    const double scale = w.scale.MarkScale;
-    const QPointF markAt(mark(3).Left() / scale, mark(3).Top() / scale);
-    const QPointF textAt(text(5).Left() / scale, text(5).Top() / scale);
-    const QPointF addedAt(mark(added).Left() / scale, mark(added).Top() / scale);
+    std::vector<QRectF> marks, texts;
+    for (int i = 1; i <= c().AMark->UBound(); ++i) marks.push_back(mark(i).rect());
+    for (int i = 1; i <= c().AText->UBound(); ++i) texts.push_back(text(i).rect());
     choose("MSaveShapes");
     EXPECT_TRUE(w.designMode()) << "Save Design comes back to design mode";
+
+    // The file: the template's records, moved and widened by the user's pixels.
+    const app::LayoutFile saved = layoutOnDisk();
+    ASSERT_EQ(int(saved.marks.size()), added);
+    ASSERT_EQ(saved.texts.size(), tpl.texts.size());
+    const auto place = [](const auto& r) { return QPointF(r.left, r.top); };
+    EXPECT_EQ(place(saved.marks[2]), place(tpl.marks[2]) + QPointF(20, 10));
+    EXPECT_EQ(place(saved.texts[4]), place(tpl.texts[4]) + QPointF(-12, 30));
+    EXPECT_EQ(saved.texts[4].width, tpl.texts[4].width);
+    EXPECT_EQ(saved.texts[5].width, tpl.texts[5].width + 9);
+    EXPECT_EQ(place(saved.marks[std::size_t(added - 1)]), QPointF(p));
+    for (std::size_t i = 0; i < tpl.texts.size(); ++i) {
+        if (i == 4 || i == 5) continue;
+        EXPECT_EQ(place(saved.texts[i]), place(tpl.texts[i])) << "text " << i + 1;
+        EXPECT_EQ(saved.texts[i].width, tpl.texts[i].width) << "text " << i + 1;
+    }
 
     TearDown();
     start();
     ASSERT_FALSE(ended);
     MainWindow& again = win();
-    const double s2 = again.scale.MarkScale;
     ASSERT_EQ(again.ui->AMark->UBound(), added);
-    EXPECT_NEAR((*again.ui->AMark)(3).Left() / s2, markAt.x(), t);
-    EXPECT_NEAR((*again.ui->AMark)(3).Top() / s2, markAt.y(), t);
-    EXPECT_NEAR((*again.ui->AText)(5).Left() / s2, textAt.x(), t);
-    EXPECT_NEAR((*again.ui->AText)(5).Top() / s2, textAt.y(), t);
-    EXPECT_NEAR((*again.ui->AMark)(added).Left() / s2, addedAt.x(), t);
+    ASSERT_EQ(again.ui->AText->UBound(), int(texts.size()));
+    int off = 0;
+    for (int i = 1; i <= added; ++i)
+        if ((*again.ui->AMark)(i).rect() != marks[std::size_t(i - 1)] && ++off <= 10)
+            ADD_FAILURE() << "mark " << i << " at " << (*again.ui->AMark)(i).Left() / t << ","
+                          << (*again.ui->AMark)(i).Top() / t << " px, was " << marks[std::size_t(i - 1)].left() / t << ","
+                          << marks[std::size_t(i - 1)].top() / t;
+    for (int i = 1; i <= int(texts.size()); ++i)
+        if ((*again.ui->AText)(i).rect() != texts[std::size_t(i - 1)] && ++off <= 10)
+            ADD_FAILURE() << "text " << i << " at " << (*again.ui->AText)(i).Left() / t << ","
+                          << (*again.ui->AText)(i).Top() / t << " px, " << (*again.ui->AText)(i).Width() / t << " wide; was "
+                          << texts[std::size_t(i - 1)].left() / t << "," << texts[std::size_t(i - 1)].top() / t << ", "
+                          << texts[std::size_t(i - 1)].width() / t;
+    EXPECT_EQ(off, 0);
     EXPECT_EQ((*again.ui->AMark)(added).Caption(), QString(QChar(161)));
 }
+
+// Whatever scheme colours the card, Save Design, and the checkpoint a print writes outside design
+// mode, write every field's standard colour: the template's codes, field for field.
+struct SchemeCase {
+    const char* name;
+    long scheme;     // ColorScheme: 1 black, else one custom pen for everything
+    bool inDesign;   // saved through the Design menu, else as the print's checkpoint
+};
+VEK_ROW_NAMES(SchemeCase, return std::string(row.name);)
+
+class SavedColours : public DesignTest, public ::testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(SavedColours, AreTheStandardOnes) {
+    const SchemeCase& k = GetParam();
+    MainWindow& w = m();
+    const app::LayoutFile tpl = layoutOnDisk();
+    int red = 0, blue = 0;
+    for (const auto& r : tpl.marks) red += r.color == 2, blue += r.color == 3;
+    for (const auto& r : tpl.texts) red += r.color == 2, blue += r.color == 3;
+    ASSERT_GT(red, 0);
+    ASSERT_GT(blue, 0);
+    w.pens.ColorScheme = k.scheme;
+    item("mcolorscheme", 0).setChecked(false);
+    item("mcolorscheme", k.scheme == 1 ? 1 : w.pens.CustomSchemeIndex).setChecked(true);
+    w.colors->SetGlobalColors();
+    ASSERT_EQ(mark(1).ForeColor(), k.scheme);
+    if (k.inDesign) {
+        enter();
+        choose("MSaveShapes");
+    } else {
+        w.designer->MSaveShapes_Click();
+        ASSERT_EQ(mark(1).ForeColor(), k.scheme) << "the scheme stays in force";
+    }
+    const app::LayoutFile saved = layoutOnDisk();
+    ASSERT_EQ(saved.marks.size(), tpl.marks.size());
+    ASSERT_EQ(saved.texts.size(), tpl.texts.size());
+    int off = 0;
+    for (std::size_t i = 0; i < tpl.marks.size(); ++i)
+        if (saved.marks[i].color != tpl.marks[i].color && ++off <= 10)
+            ADD_FAILURE() << "mark " << i + 1 << " written as " << saved.marks[i].color << ", not " << tpl.marks[i].color;
+    for (std::size_t i = 0; i < tpl.texts.size(); ++i)
+        if (saved.texts[i].color != tpl.texts[i].color && ++off <= 10)
+            ADD_FAILURE() << "text " << i + 1 << " written as " << saved.texts[i].color << ", not " << tpl.texts[i].color;
+    EXPECT_EQ(off, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SavedColours,
+                         ::testing::Values(SchemeCase{"black_in_design", 1, true}, SchemeCase{"black_checkpoint", 1, false},
+                                           SchemeCase{"custom_in_design", forms::RGB(10, 200, 30), true},
+                                           SchemeCase{"custom_checkpoint", forms::RGB(10, 200, 30), false},
+                                           SchemeCase{"custom_as_the_red_pen", forms::RGB(195, 17, 25), false}),
+                         RowName());
 
 TEST_F(DesignTest, ASaveDesignThatCannotWriteTellsTheUserAndKeepsTheOldFile) {
     MainWindow& w = m();
