@@ -184,14 +184,8 @@ void Printing::MPrint_Click() {
     // Stamp the time and send the card to its destination.
     step([&] { w.files->MakeTimeStamp(); });
     step([&] {
-        double height = 0;
-        if (w.PrintMethod != 3) {
-            const double ratio = c.P1->Height() / c.P1->Width();
-            height = printSize(w.Myprinter.PageWidthInches, w.Myprinter.PageHeightInches, w.Myprinter.PixPerInchx,
-                               w.Myprinter.PixPerInchy, ratio, 0)
-                         .height;
-        }
-        double x = 0, y = 0;
+        // Either method sizes the card from the page it prints on, so no height is passed.
+        double x = 0, y = 0, height = 0;
         PrintPictureBox(*c.P1, x, y, height);
         w.trace->TestBlankPage(QStringLiteral("mPrint_Click after PrintPictureBox for P1"), *c.P1);
     });
@@ -327,7 +321,7 @@ void Printing::mPrintToClipboard_Click() {
 // ---------------------------------------------------------------------------------------------
 // The card picture to its destination
 
-void Printing::PrintPictureBox(forms::PictureBox& Pic, double& X, double& Y, double& Height) {
+void Printing::PrintPictureBox(forms::PictureBox& Pic, double& X, double& Y, double& /*Height*/) {
     w.Traceit(QStringLiteral("PrintPictureBox"));
     int PrintStep = 100;
     MainControls& c = *w.ui;
@@ -355,7 +349,7 @@ void Printing::PrintPictureBox(forms::PictureBox& Pic, double& X, double& Y, dou
         } else if (w.PrintMethod == 3) {
             if (!printPrimary(Pic, X, Y, PrintStep)) return;
         } else {
-            printSecondary(Pic, X, Y, Height, PrintStep);
+            printSecondary(Pic, X, Y, PrintStep);
         }
 
         PrintStep = 2700;
@@ -446,7 +440,7 @@ bool Printing::printPrimary(forms::PictureBox& Pic, double X, double Y, int& Pri
     return true;
 }
 
-void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, double Height, int& PrintStep) {
+void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, int& PrintStep) {
     PrintStep = 2300;
     const QString name = runtimePrinterName(w);
     // The paper, orientation and colour chosen in the own dialog.
@@ -463,16 +457,15 @@ void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, double
     if (!job.start(painter)) platform::raise(platform::ErrNoPrinter, job.error());
     PrintStep = 2400;
     w.trace->TestBlankPage(QStringLiteral("PrintPictureBox before Printer.PaintPicture"), *w.ui->P1);
-    // The printable width, at most 8.1 inches, and the height the pipeline worked out for it.
+    // The card is sized from the page this job really has, at most 8.1 inches wide: the printer
+    // measured last may be another one (a set-up with the other method measures its own printer),
+    // so the height worked out from that measurement is not used here.
     const double dpiX = job.printer().resolution(), dpiY = dpiX;
     const double ratio = Pic.Height() / Pic.Width();
-    const double printable = job.printer().pageRect(QPrinter::DevicePixel).width();
-    const PrintSize size =
-        printSize(w.Myprinter.PageWidthInches, w.Myprinter.PageHeightInches, dpiX, dpiY, ratio, printable);
-    double width = size.width;
-    double height = Height > 0 && w.Myprinter.PixPerInchy > 0 ? Height * dpiY / w.Myprinter.PixPerInchy : size.height;
-    if (height > size.height) height = size.height;
-    width = std::min(width, height / ratio);
+    const QRectF printable = job.printer().pageRect(QPrinter::DevicePixel);
+    const PrintSize size = printSize(printable.width() / dpiX, printable.height() / dpiY, dpiX, dpiY, ratio,
+                                     printable.width());
+    double width = size.width, height = size.height;
     PrintImage(painter, Pic.Picture(), X, Y, width, height);
     PrintStep = 2500;
     submit(job, painter);

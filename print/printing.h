@@ -35,7 +35,8 @@ public:
     void mPrintToDiskPartner_Click();
     void mPrintToClipboard_Click();
 
-    // The card picture with its labels to the clipboard, an image file or the printer.
+    // The card picture with its labels to the clipboard, an image file or the printer. Height is not
+    // read: each print method sizes the card from the page its job has.
     void PrintPictureBox(forms::PictureBox& Pic, double& X, double& Y, double& Height);
     void PrintImage(QPainter& painter, const QImage& picture, double& X, double& Y, double& W, double& H);
     void MakeGray(forms::PictureBox& Pic);
@@ -81,7 +82,7 @@ private:
     void runInMode(const char* mode, bool partner);
     void exportCard(forms::PictureBox& Pic);
     bool printPrimary(forms::PictureBox& Pic, double X, double Y, int& PrintStep);
-    void printSecondary(forms::PictureBox& Pic, double X, double Y, double Height, int& PrintStep);
+    void printSecondary(forms::PictureBox& Pic, double X, double Y, int& PrintStep);
     void submit(platform::PrintJob& job, QPainter& painter);
 
     MainWindow& w;

@@ -4,6 +4,7 @@
 #include "test_print_fixture.h"
 
 #include "platform/printers.h"
+#include "support/case_names.h"
 
 using printtest::Snapshot;
 using vektest::CupsServer;
@@ -172,3 +173,46 @@ TEST_F(PrintCupsTest, PrimaryMethodPrintsOnThePaperOfTheSetUp) {
     const QString info = QString::fromLatin1(printtest::run(QStringLiteral("pdfinfo"), {pdf}));
     EXPECT_TRUE(info.contains(QStringLiteral("420 x 595"))) << info.toStdString();
 }
+
+// The alternate method prints on the runtime's printer, which need not be the printer measured last
+// (a set-up with the other method measures its own printer): the card takes the width of the page
+// its job really has. Printable widths by hand from the queues' descriptions: A5 is 402 - 18 = 384
+// points, 5.33 inches; Letter is 594 - 18 = 576 points, 8.0 inches.
+struct JobPageCase {
+    const char* name;
+    const char* measured;  // the queue last measured into the printer record
+    const char* printsOn;  // the runtime's printer
+    double measuredWidth;
+    double drawnWidth;
+};
+VEK_ROW_NAMES(JobPageCase, return std::string(row.name);)
+
+class SecondaryJobPage : public PrintCupsTest, public ::testing::WithParamInterface<JobPageCase> {};
+
+TEST_P(SecondaryJobPage, CardTakesThePrintableWidthOfTheJobsPage) {
+    START_WITH_SERVER();
+    const JobPageCase& c = GetParam();
+    MainWindow& w = win();
+    QPrinter measured(QPrinter::HighResolution);
+    ASSERT_TRUE(platform::setupPrinter(measured, QString::fromLatin1(c.measured)));
+    w.printing->measure(measured);
+    ASSERT_NEAR(w.Myprinter.PageWidthInches, c.measuredWidth, 0.01);
+    w.printing->mPrintAlt_Click();
+    ASSERT_EQ(w.PrintMethod, 2);
+    w.printing->WidthAlertShown = true;
+    w.Printer.DeviceName = QString::fromLatin1(c.printsOn);
+    w.Printer.PaperSize = 0;
+    w.Printer.PaperBin = 0;
+    w.printing->MPrint_Click();
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 0) << prompts.script.lastText().toStdString();
+    ASSERT_TRUE(cups->waitForCompletedJobs(1));
+    const QString pdf = receivedPdf(c.printsOn);
+    EXPECT_EQ(printtest::pdfPages(pdf), 1);
+    EXPECT_NEAR(printtest::drawnImageInches(pdf).width(), c.drawnWidth, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, SecondaryJobPage,
+    ::testing::Values(JobPageCase{"LetterMeasuredA5Printed", CupsServer::PlainQueue, CupsServer::NarrowQueue, 8.0, 384 / 72.0},
+                      JobPageCase{"A5MeasuredLetterPrinted", CupsServer::NarrowQueue, CupsServer::PlainQueue, 384 / 72.0, 8.0}),
+    RowName());

@@ -11,6 +11,7 @@
 #include <cups/cups.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,13 +41,18 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The access policy block of the packaged default configuration.
+// The access policy block of the packaged default configuration, with the user the server runs as
+// among its administrators: the tests make and change queues as that user, who is not in the
+// system group unless it is root.
 QByteArray defaultPolicy() {
     const QByteArray conf = readFile(QStringLiteral("/usr/share/cups/cupsd.conf.default"));
     const int from = conf.indexOf("<Policy default>");
     const int to = conf.indexOf("</Policy>", from);
     if (from < 0 || to < 0) return QByteArray();
-    return conf.mid(from, to - from + 9) + '\n';
+    QByteArray policy = conf.mid(from, to - from + 9) + '\n';
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+        policy.replace("@SYSTEM", "@SYSTEM " + QByteArray(pw->pw_name));
+    return policy;
 }
 
 bool processAlive(qint64 pid) {
@@ -101,7 +107,8 @@ bool CupsServer::start() {
     for (const char* sub : {"etc", "etc/ppd", "etc/ssl", "spool", "spool/tmp", "cache", "state", "state/certs", "log",
                             "out", "run"})
         dir.mkpath(QString::fromLatin1(sub));
-    // Filters and backends run as the user lp: the folders must be readable and the output folder writable.
+    // Filters and backends run as the user lp (as the server's own user when it is not root): the
+    // folders must be readable and the output folder writable.
     const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
                       QFile::ReadOther | QFile::ExeOther;
     QFile::setPermissions(root_, open);
