@@ -164,6 +164,7 @@ void Frame::Form_Load() {
         w.pens.ColorScheme = -1;
         w.pens.CustomSchemeIndex = w.menu.UBound(QStringLiteral("mcolorscheme"));
         Initialize();
+        w.printing->MeasureRememberedPrinter();
         w.files->MNew_Click();
         w.cardPicture->CreateBG(*w.ui->BGPat, 0, 0);
         w.ui->CardFiles.Pattern = QStringLiteral("*.vek");

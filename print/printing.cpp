@@ -549,6 +549,21 @@ void Printing::MeasureDefaultPrinter(int& step) {
     w.Myprinter.Devicename = name;
 }
 
+bool Printing::measureRuntimePrinter() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!setupRuntimePrinter(printer, w)) return false;
+    measure(printer);
+    if (w.Printer.ColorMode == 2) w.Myprinter.BitsPerPixel = 24;
+    return true;
+}
+
+void Printing::MeasureRememberedPrinter() {
+    // The alternate method prints on the printer the settings file chose, on that printer's own
+    // paper: it, not the default printer, is what the page-width alert and the sizes must describe.
+    if (w.PrintMethod != 2) return;
+    if (measureRuntimePrinter()) w.Myprinter.hdc = 1;
+}
+
 void Printing::measure(const QPrinter& printer) {
     const platform::PrinterCaps caps = platform::printerCaps(printer);
     w.Myprinter.PixPerInchx = caps.logPixelsX;

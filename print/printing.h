@@ -43,6 +43,10 @@ public:
 
     // Printer measurement from the default printer at start-up; raises when there is none.
     void MeasureDefaultPrinter(int& step);
+    // After the settings are read at start-up: with the alternate method, the printer they chose.
+    void MeasureRememberedPrinter();
+    // Measures the runtime's printer (MainWindow::Printer) as it stands; false when it is not installed.
+    bool measureRuntimePrinter();
     // Fills Myprinter's measurements (resolution, offsets, printable size, colour depth) from a printer.
     void measure(const QPrinter& printer);
     // Cancels a print job still open and releases the printer.

@@ -298,14 +298,11 @@ void PrinterSetup::secondary() {
     dialog.load();
     platform::prompts().execDialog(dialog);
     // OK or Cancel, the printer is measured as it now stands.
-    QPrinter printer(QPrinter::HighResolution);
-    if (!setupRuntimePrinter(printer, w))
+    if (!w.printing->measureRuntimePrinter())
         platform::raise(platform::ErrNoPrinter,
                         QStringLiteral("The printer \"%1\" is not installed.").arg(runtimePrinterName(w)));
     w.Myprinter.hdc = 1;
     w.Myprinter.PaperBin = w.Printer.PaperBin;
-    w.printing->measure(printer);
-    if (w.Printer.ColorMode == 2) w.Myprinter.BitsPerPixel = 24;
     w.Myprinter.Devicename = QStringLiteral("User selected");
     w.settings->IniWrite();
 }

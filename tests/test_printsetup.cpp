@@ -3,6 +3,7 @@
 #include "platform/printers.h"
 #include "print/printing.h"
 #include "print/printsetup.h"
+#include "app/settings.h"
 #include "support/case_names.h"
 #include "support/cupsserver.h"
 #include "support/window_fixture.h"
@@ -410,4 +411,49 @@ TEST_F(PrintSetupTest, SystemDialogPrinterBecomesThePrimaryPrinter) {
     platform::setPrompts(&prompts.script);
     EXPECT_EQ(watch.printerOffered, QString("vekplain"));
     EXPECT_EQ(win().printing->primaryPrinterName(), QString("vekplain"));
+}
+
+// ---- The next start ----
+
+// The own dialog's printer, remembered in the settings file, is the one the alternate method prints
+// on after a restart: that printer is measured, on its own paper. A4 on the tray queue's description
+// is printable from 18 to 577 points across and 36 to 806 down: 559 / 72 = 7.764 by 770 / 72 =
+// 10.694 inches, under 8 inches, so the first print asks the alert. The default printer is Letter,
+// 8.0 inches printable.
+TEST_F(PrintSetupTest, RememberedPrinterIsMeasuredOnItsOwnPaperAtTheNextStart) {
+    VEK_REQUIRE_CUPS(cups);
+    ASSERT_TRUE(cups.addQueue("veka4", "/usr/share/ppd/cupsfilters/Ricoh-PDF_Printer-PDF.ppd", {"PageSize=A4"}));
+    startWindow(true);
+    withDialog([&](frmPrint& d) {
+        clickItem(*d.cbPrinter, "veka4");
+        clickItem(*d.cbSize, "A4");
+        clickItem(*d.cbSource, "Tray 2");
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ASSERT_EQ(win().Printer.DeviceName, QString("veka4"));
+    ASSERT_NEAR(win().Myprinter.PageWidthInches, 559 / 72.0, 0.01);
+
+    // The next start.
+    w->Ended = true;
+    w->close();
+    w.reset();
+    start();
+    ASSERT_FALSE(ended);
+    MainWindow& m = win();
+    EXPECT_EQ(m.PrintMethod, 2);
+    EXPECT_EQ(m.Printer.DeviceName, QString("veka4"));
+    EXPECT_EQ(m.Printer.PaperBin, 258) << "Tray 2";
+    EXPECT_NEAR(m.Myprinter.PageWidthInches, 559 / 72.0, 0.01);
+    EXPECT_NEAR(m.Myprinter.PageHeightInches, 770 / 72.0, 0.01);
+    // The diagnostics tell the same: the page in twips, 595 by 842 points of 20 twips (numbers are
+    // printed with a blank for their sign).
+    m.settings->IniWrite();
+    const QByteArray ini = settingsFile();
+    EXPECT_TRUE(ini.contains("'     Width:             11900 ")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("'     Height:            16840 ")) << ini.toStdString();
+    prompts.script.msgAnswers = {platform::vbNo};
+    m.printing->MPrint_Click();
+    ASSERT_EQ(prompts.script.count("msgbox"), 1);
+    EXPECT_TRUE(prompts.script.lastText().startsWith("Printer's page width is less than 8 inches."))
+        << prompts.script.lastText().toStdString();
 }
