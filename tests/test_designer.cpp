@@ -89,6 +89,14 @@ protected:
         ADD_FAILURE() << "no free spot on the card";
         return QPoint(5, 5);
     }
+    // A text field added with the right button at a free spot, 50 pixels wide; its number.
+    int addTextField() {
+        choose("MText");
+        const QPoint p = freeSpot();
+        press(p, Qt::RightButton);
+        release(p + QPoint(50, 0), Qt::RightButton);
+        return c().AText->UBound();
+    }
     // A pixel inside a field's label, some pixels in from its top-left corner.
     QPoint inside(const forms::Label& f, int dx = 3, int dy = 3) {
         return QPoint(forms::toPx(f.Left()) + dx, forms::toPx(f.Top()) + dy);
@@ -382,11 +390,7 @@ TEST_F(DesignTest, CtrlZAfterAPressThatAddedNothingRemovesNothing) {
 TEST_F(DesignTest, UndoTakesBackWhatHangsOnTheRemovedField) {
     MainWindow& w = m();
     enter();
-    choose("MText");
-    const QPoint p = freeSpot();
-    press(p, Qt::RightButton);
-    release(p + QPoint(50, 0), Qt::RightButton);
-    const int n = c().AText->UBound();
+    const int n = addTextField();
     // Linked into the Tab sequence and given a suit symbol before the undo.
     w.layout.TabSequence[1] = n;
     if (int(w.layout.TabSequence.size()) <= n) w.layout.TabSequence.resize(std::size_t(n) + 1, 0);
@@ -810,11 +814,7 @@ TEST_F(DesignTest, ATextSizeChangeInDesignModeKeepsTheUnsavedMoves) {
 TEST_F(DesignTest, AnErrorInAutoAdjustIsToldAndTheCardRedrawn) {
     MainWindow& w = m();
     enter();
-    choose("MText");
-    const QPoint p = freeSpot();
-    press(p, Qt::RightButton);
-    release(p + QPoint(50, 0), Qt::RightButton);
-    const int n = c().AText->UBound();
+    const int n = addTextField();
     choose("MZoomIn");
     ASSERT_TRUE(w.designMode());
     ASSERT_EQ(c().AText->UBound(), n) << "the rebuild keeps the added label";
