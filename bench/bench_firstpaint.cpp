@@ -5,10 +5,15 @@
 //   bench_firstpaint prepare HOME MODE  a first start in HOME, then its settings set to MODE:
 //                                       "fit" (fit to the screen's width) or a zoom level 1 to 11
 //   bench_firstpaint later HOME         a later start in a home made by prepare
+//   bench_firstpaint card HOME MB       writes a card of MB megabytes of text, spread evenly over the
+//                                       full card's text fields, into a home made by prepare, as "LongMB"
 //   ... [--idle]                        stay up after the first paint, until closed
+//   ... [--open NAME]                   start with the card NAME, as the command line names it
 //
 // Run with QT_QPA_PLATFORM=offscreen on a headless machine (the default when it is not set).
 #include "bench_window.h"
+
+#include "files/cardfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,13 +54,36 @@ bool setMode(const QString& home, const char* mode) {
     return true;
 }
 
-int run(int argc, char** argv, bool idle) {
+// Ordinary card text, repeated to the wanted length.
+QString longText(qsizetype length, int field) {
+    const QString piece = QStringLiteral("1NT 15-17, 5-card majors && \"weak\" 2/1 GF, field %1; ").arg(field);
+    QString t;
+    t.reserve(length);
+    while (t.size() < length) t += piece;
+    t.truncate(length);
+    return t;
+}
+
+// Writes the long card for the window's own layout: its numbers of marks and text fields.
+bool writeLongCard(const MainWindow& w, int megabytes) {
+    const int marks = w.ui->AMark->UBound(), texts = w.ui->AText->UBound();
+    if (marks < 1 || texts < 1) return false;
+    files::CardData card = files::blankCard(marks, texts, false);
+    card.version = w.version.AppVersionText;
+    const qsizetype each = qsizetype(megabytes) * 1024 * 1024 / texts;
+    for (int i = 0; i < texts; ++i) card.texts[std::size_t(i)].text = longText(each, i + 1);
+    const QString name = QStringLiteral("Long%1").arg(megabytes);
+    files::saveCardFile(w.paths.DataFolder + QLatin1Char('/') + name + QStringLiteral(".vek"), card, name);
+    return true;
+}
+
+int run(int argc, char** argv, bool idle, const QString& commandLine = QString(), int writeCard = 0) {
     QApplication app(argc, argv);
     initVekResources();
     QApplication::setApplicationName(QStringLiteral("VEK"));
     platform::installKeyTracker();
     platform::ScopedPrompts prompts;
-    MainWindow w;
+    MainWindow w(commandLine);
     FirstPaint painted;
     w.ui->P1->installEventFilter(&painted);
     try {
@@ -64,6 +92,10 @@ int run(int argc, char** argv, bool idle) {
         return end.code;
     }
     if (w.Ended) return w.ExitCode;
+    if (writeCard > 0) {
+        w.Ended = true;
+        return writeLongCard(w, writeCard) ? 0 : 1;
+    }
     if (idle) {
         w.ui->P1->removeEventFilter(&painted);
         return app.exec();
@@ -81,7 +113,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool idle = false;
-    for (int i = 1; i < argc; ++i) idle = idle || std::strcmp(argv[i], "--idle") == 0;
+    QString open;
+    for (int i = 1; i < argc; ++i) {
+        idle = idle || std::strcmp(argv[i], "--idle") == 0;
+        if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc) open = QString::fromLocal8Bit(argv[i + 1]);
+    }
     const char* what = argv[1];
     if (std::strcmp(what, "first") == 0) {
         QTemporaryDir home;
@@ -101,7 +137,14 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(what, "later") == 0) {
         bench::useHome(homePath);
-        return run(argc, argv, idle);
+        return run(argc, argv, idle, open);
+    }
+    if (std::strcmp(what, "card") == 0) {
+        if (argc < 4) return 2;
+        bench::useHome(homePath);
+        // Named on the command line, a card that is not there keeps the chooser from opening on the cards
+        // already written.
+        return run(argc, argv, false, QStringLiteral("NoSuchCard"), std::max(1, std::atoi(argv[3])));
     }
     return 2;
 }

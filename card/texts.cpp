@@ -166,6 +166,7 @@ void TextFields::SetSym(int index) {
             forms::Label& s = (*c.SText)(n);
             s.setContainer(c.P1);
             s.setTag(QString::number(index));
+            laidSymbols_[index].push_back(n);
             const long colour = card::isRedSuit(p.suit) ? w.pens.PenRed : w.pens.PenBlack;
             s.setForeColor(colour);
             standard[n] = colour;
@@ -197,11 +198,16 @@ void TextFields::SetSym(int index) {
 }
 
 void TextFields::hideSymbols(int index) {
+    // Only SetSym shows a symbol, and it notes each one it lays over a field. A symbol's Tag is its
+    // field's number as SetSym wrote it: an element unloaded and loaded again for another field is
+    // not this field's any more.
+    const auto laid = laidSymbols_.find(index);
+    if (laid == laidSymbols_.end()) return;
     forms::LabelArray& symbols = *w.ui->SText;
-    // A symbol's Tag is its field's number as SetSym wrote it.
     const QString field = QString::number(index);
-    for (int i : symbols.indexes())
-        if (i > 0 && symbols(i).Tag() == field) symbols(i).setVisible(false);
+    for (int i : laid->second)
+        if (forms::Label* s = symbols.get(i); s && i > 0 && s->Tag() == field) s->setVisible(false);
+    laidSymbols_.erase(laid);
 }
 
 // ---------------------------------------------------------------------------------------------

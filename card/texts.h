@@ -6,6 +6,8 @@
 #include "forms/events.h"
 
 #include <QString>
+#include <unordered_map>
+#include <vector>
 
 class MainWindow;
 namespace forms { class TextBox; class Label; }
@@ -94,6 +96,9 @@ private:
                              const QString& number);
 
     MainWindow& w;
+    // For each field, the symbols SetSym has laid over it since they were last hidden: hiding a
+    // field's symbols looks at those alone, not at every symbol of the card.
+    std::unordered_map<int, std::vector<int>> laidSymbols_;
     int muted_ = 0;            // box focus events are ignored while the editor moves the focus itself
     int lostFocusSeen_ = 0;    // counts the boxes' lost-focus events
     MoveKey moveKey_ = MoveKey::None;

@@ -90,6 +90,11 @@ private:
     int backStyle_ = 0, alignment_ = 0;
     Font font_;
     PictureBox* container_ = nullptr;
+    // The label's place in its container's back-to-front order (a list through the labels
+    // themselves, so that restacking or removing one costs the same however many there are).
+    Label* zBack_ = nullptr;   // the label just behind this one
+    Label* zFront_ = nullptr;  // the label just in front of it
+    PictureBox* zOwner_ = nullptr;  // the box whose order holds it
     LabelArray* array_ = nullptr;
     int index_ = -1;
 };

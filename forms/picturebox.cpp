@@ -41,7 +41,13 @@ PictureBox::PictureBox(QWidget* parent, const QString& name) : QWidget(parent) {
 }
 
 PictureBox::~PictureBox() {
-    for (Label* l : labels_) l->container_ = nullptr;
+    for (Label* l = backmost_; l;) {
+        Label* next = l->zFront_;
+        l->container_ = nullptr;
+        l->zOwner_ = nullptr;
+        l->zBack_ = l->zFront_ = nullptr;
+        l = next;
+    }
 }
 
 double PictureBox::Left() const { return twipsLeft(*this); }
@@ -219,41 +225,68 @@ double PictureBox::TextHeight(const QString& s) const {
 // Called by the label before it takes this box as its container: a label already contained is
 // not added twice.
 void PictureBox::addLabel(Label* l) {
-    if (l->container_ != this) labels_.push_back(l);
+    if (l->container_ != this) linkFront(l);
     update();
 }
 
 void PictureBox::removeLabel(Label* l) {
-    labels_.erase(std::remove(labels_.begin(), labels_.end(), l), labels_.end());
+    unlink(l);
     if (captured_ == l) captured_ = nullptr;
     update();
 }
 
 // Restacking keeps a pressed label's hold on the mouse: a label brought to the front by its own
 // press still gets the moves and the release of that press.
-// A label moves past only the labels between it and the end it goes to, found from that end:
-// laying many symbols over one field raises each new one and lowers the field again and again.
 void PictureBox::raiseLabel(Label* l) {
-    const auto it = std::find(labels_.rbegin(), labels_.rend(), l);
-    if (it == labels_.rend())
-        labels_.push_back(l);
-    else
-        std::rotate(it.base() - 1, it.base(), labels_.end());
+    unlink(l);
+    linkFront(l);
     update();
 }
 
 void PictureBox::lowerLabel(Label* l) {
-    const auto it = std::find(labels_.begin(), labels_.end(), l);
-    if (it == labels_.end())
-        labels_.insert(labels_.begin(), l);
-    else
-        std::rotate(labels_.begin(), it, it + 1);
+    unlink(l);
+    linkBack(l);
     update();
 }
 
+void PictureBox::linkFront(Label* l) {
+    l->zOwner_ = this;
+    l->zBack_ = frontmost_;
+    l->zFront_ = nullptr;
+    (frontmost_ ? frontmost_->zFront_ : backmost_) = l;
+    frontmost_ = l;
+    labelListStale_ = true;
+}
+
+void PictureBox::linkBack(Label* l) {
+    l->zOwner_ = this;
+    l->zFront_ = backmost_;
+    l->zBack_ = nullptr;
+    (backmost_ ? backmost_->zBack_ : frontmost_) = l;
+    backmost_ = l;
+    labelListStale_ = true;
+}
+
+void PictureBox::unlink(Label* l) {
+    if (l->zOwner_ != this) return;
+    (l->zBack_ ? l->zBack_->zFront_ : backmost_) = l->zFront_;
+    (l->zFront_ ? l->zFront_->zBack_ : frontmost_) = l->zBack_;
+    l->zBack_ = l->zFront_ = nullptr;
+    l->zOwner_ = nullptr;
+    labelListStale_ = true;
+}
+
+const std::vector<Label*>& PictureBox::labels() const {
+    if (labelListStale_) {
+        labelList_.clear();
+        for (Label* l = backmost_; l; l = l->zFront_) labelList_.push_back(l);
+        labelListStale_ = false;
+    }
+    return labelList_;
+}
+
 Label* PictureBox::labelAt(const QPoint& pixel) const {
-    for (auto it = labels_.rbegin(); it != labels_.rend(); ++it) {
-        Label* l = *it;
+    for (Label* l = frontmost_; l; l = l->zBack_) {
         if (!l->Visible() || !l->Enabled()) continue;
         if (labelRect(*l).contains(pixel)) return l;
     }
@@ -267,7 +300,7 @@ QRect PictureBox::labelRect(const Label& l) const {
 
 void PictureBox::drawLabels(QPainter& p) const {
     const int tpp = twipsPerPixel();
-    for (Label* l : labels_) {
+    for (const Label* l = backmost_; l; l = l->zFront_) {
         if (!l->Visible()) continue;
         const QRect r = labelRect(*l);
         if (l->BackStyle() == 1) p.fillRect(r, toQColor(l->BackColor()));
@@ -372,7 +405,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
     if (dbl) return;
     // A click follows the release, as the runtime raises it; it carries no position.
     if (target) {
-        if (std::find(labels_.begin(), labels_.end(), target) == labels_.end()) return;
+        if (target->zOwner_ != this) return;
         if (LabelArray* arr = target->array()) {
             if (arr->Click) guard([&] { arr->Click(target->Index()); });
         } else if (target->Click) {

@@ -84,7 +84,7 @@ public:
     void removeLabel(Label* l);
     void raiseLabel(Label* l);
     void lowerLabel(Label* l);
-    const std::vector<Label*>& labels() const { return labels_; }
+    const std::vector<Label*>& labels() const;
     Label* labelAt(const QPoint& pixel) const;
     // The pixels a label covers on this box: where it is drawn and where it takes the mouse.
     QRect labelRect(const Label& l) const;
@@ -132,7 +132,14 @@ private:
     std::function<QImage()> pictureMaker_;
     long backColor_ = vbWhite, foreColor_ = 0;
     Font font_;
-    std::vector<Label*> labels_;
+    // The labels back to front: linked through the labels, and copied into a list when asked for.
+    void linkFront(Label* l);
+    void linkBack(Label* l);
+    void unlink(Label* l);
+    Label* backmost_ = nullptr;
+    Label* frontmost_ = nullptr;
+    mutable std::vector<Label*> labelList_;
+    mutable bool labelListStale_ = false;
     Label* captured_ = nullptr;
     bool pressedOnBox_ = false;
     bool inDoubleClick_ = false;

@@ -192,6 +192,33 @@ TEST_F(PictureTest, LabelsComeToTheFrontOrGoToTheBackOnce) {
     for (forms::Label* l : {&a, &b, &c, &d}) l->setContainer(nullptr);
 }
 
+// Taking the frontmost or the backmost label away leaves the rest in order, and the labels that
+// come and go after it stack at the ends they are sent to; a label destroyed leaves its box's list.
+TEST_F(PictureTest, LabelsTakenFromEitherEndLeaveTheOrderWhole) {
+    forms::Label a, b, c;
+    auto e = std::make_unique<forms::Label>();
+    for (forms::Label* l : {&a, &b, &c, e.get()}) l->setContainer(dest.get());
+    using Order = std::vector<forms::Label*>;
+    a.setContainer(nullptr);  // the backmost
+    EXPECT_EQ(dest->labels(), (Order{&b, &c, e.get()}));
+    e.reset();  // the frontmost
+    EXPECT_EQ(dest->labels(), (Order{&b, &c}));
+    a.setContainer(dest.get());
+    a.ZOrder(1);
+    EXPECT_EQ(dest->labels(), (Order{&a, &b, &c}));
+    c.ZOrder(1);
+    b.ZOrder(0);
+    EXPECT_EQ(dest->labels(), (Order{&c, &a, &b}));
+    // The topmost of the labels under a point takes the mouse.
+    for (forms::Label* l : {&a, &b, &c}) l->Move(0, 0, 10 * forms::twipsPerPixel(), 10 * forms::twipsPerPixel());
+    EXPECT_EQ(dest->labelAt(QPoint(2, 2)), &b);
+    b.ZOrder(1);
+    EXPECT_EQ(dest->labelAt(QPoint(2, 2)), &a);
+    for (forms::Label* l : {&a, &b, &c}) l->setContainer(nullptr);
+    EXPECT_TRUE(dest->labels().empty());
+    EXPECT_EQ(dest->labelAt(QPoint(2, 2)), nullptr);
+}
+
 // A blank card given packed is drawn and shown as the same picture given whole would be, at every
 // factor and at its own size (where it is shown from the packed form, part by part, until its surface
 // is read), and is let go of after the first drawing.

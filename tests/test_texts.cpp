@@ -119,6 +119,23 @@ TEST_F(SetSymTest, ASecondRenderingHidesTheFirstsSymbolsAndKeepsThemLoaded) {
     EXPECT_EQ(symbols(2).size(), 1u);
 }
 
+// The card cleared unloads every symbol; a symbol loaded again under the same number for another
+// field is that field's, and stays shown when the first field's symbols are hidden.
+TEST_F(SetSymTest, ASymbolNumberUsedAgainForAnotherFieldIsThatFieldsOwn) {
+    render(1, QStringLiteral("^c"));
+    const int used = win().ui->SText->UBound();
+    win().files->MNew_Click();
+    ASSERT_FALSE(win().ui->SText->exists(used));
+    render(2, QStringLiteral("^s"));
+    ASSERT_EQ(win().ui->SText->UBound(), used);
+    render(1, QStringLiteral("1NT"));
+    EXPECT_TRUE((*win().ui->SText)(used).Visible());
+    EXPECT_EQ(symbols(2).size(), 1u);
+    // And hiding the second field's symbols hides it.
+    render(2, QStringLiteral("2NT"));
+    EXPECT_FALSE((*win().ui->SText)(used).Visible());
+}
+
 TEST_F(SetSymTest, CustomSchemeColoursNewSymbolsAndKeepsTheirStandardColour) {
     win().menu(QStringLiteral("mcolorscheme"), 0).setChecked(false);
     win().menu(QStringLiteral("mcolorscheme"), 1).setChecked(true);
