@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+
 namespace platform {
 
 namespace {
@@ -82,16 +86,37 @@ void trashFile(const QString& name) {
     killFile(name);
 }
 
+// One rename(2) in the same file system, never a copy: whatever stands under the new name (a link
+// too, dangling or not) is refused and not followed.
 void renameFile(const QString& oldName, const QString& newName) {
-    const QFileInfo from(oldName);
-    if (oldName.isEmpty() || !from.exists())
+    if (oldName.isEmpty() || fileType(oldName) == FileType::Missing)
         fileNotFound();
-    if (QFileInfo::exists(newName))
-        fileExistsAlready();
+    const auto refuseTarget = [&](FileType type) {
+        if (type == FileType::Regular)
+            fileExistsAlready();
+        throw FileError(ErrFileExists, QStringLiteral("File already exists"), fileTypeProblem(type), newName);
+    };
+    if (const FileType there = fileType(newName); there != FileType::Missing)
+        refuseTarget(there);
     checkTargetFolder(newName);
     checkTargetFolder(oldName);
-    if (!QDir().rename(oldName, newName))
-        accessError();
+    const QByteArray from = QFile::encodeName(oldName);
+    const QByteArray to = QFile::encodeName(newName);
+    int done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace form: the name was looked at just above.
+        if (fileType(newName) == FileType::Missing)
+            done = ::rename(from.constData(), to.constData());
+        else
+            errno = EEXIST;
+    }
+    if (done == 0)
+        return;
+    if (errno == EEXIST)
+        refuseTarget(fileType(newName));
+    if (errno == EACCES || errno == EPERM)
+        permissionDenied();
+    accessError();
 }
 
 }  // namespace platform

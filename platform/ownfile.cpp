@@ -104,6 +104,12 @@ void writeAll(const QString& path, int fd, const QByteArray& bytes) {
 
 }  // namespace
 
+int linkCount(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0) return 0;
+    return int(st.st_nlink);
+}
+
 FileType fileType(const QString& path) {
     struct stat st {};
     if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0) return FileType::Missing;
@@ -247,6 +253,13 @@ void appendOwnFile(const QString& path, const QByteArray& bytes, bool truncate) 
     checkRegular(path, true, true);
     struct stat st {};
     const int fd = openRegular(path, O_WRONLY | O_CREAT | O_APPEND, true, &st);
+    if (st.st_nlink > 1) {
+        // The file is also some other file under another name: neither cut nor grown in place, it
+        // is replaced by a file of its own that starts with these bytes.
+        ::close(fd);
+        writeOwnFile(path, bytes);
+        return;
+    }
     try {
         if (truncate && ::ftruncate(fd, 0) != 0) raiseSystem(path, errno, true);
         writeAll(path, fd, bytes);

@@ -13,6 +13,9 @@ namespace platform {
 // What stands at a path, looked at without following a link.
 enum class FileType { Missing, Regular, Link, Folder, Pipe, Device, Socket, Other };
 FileType fileType(const QString& path);
+// How many names the thing at path has (0 when there is none). A file of the program with more than
+// one is shared with some other file: it is replaced by a rename, never written in place.
+int linkCount(const QString& path);
 
 // Far above any real file of the program: a card of 32,767 fields with texts of 8,000 characters each.
 inline constexpr qint64 kMaxOwnFileBytes = qint64(256) * 1024 * 1024;
@@ -59,7 +62,8 @@ void writeOwnFile(const QString& path, const QByteArray& bytes, WriteSync sync =
 bool writeNewOwnFile(const QString& path, const QByteArray& bytes);
 
 // Appends (or, with truncate, rewrites in place) a regular file, created when missing; never through
-// a link. Raises FileError.
+// a link. A file with more than one name is not written in place: a new file of these bytes takes
+// its name. Raises FileError.
 void appendOwnFile(const QString& path, const QByteArray& bytes, bool truncate = false);
 
 // The temporary files of writeOwnFile are named "." + the file's name + kTempMarker + six letters or

@@ -2,12 +2,18 @@
 #include "platform/errors.h"
 #include "support/errors.h"
 #include "platform/folders.h"
+#include "platform/ownfile.h"
+#include "support/case_names.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -104,4 +110,68 @@ TEST_F(Folders, DocumentsFolderFollowsHome) {
     if (!docs.isEmpty()) {
         EXPECT_TRUE(QDir::isAbsolutePath(docs));
     }
+}
+
+// ---- what stands under the new name of a rename ----
+
+namespace {
+
+enum class Target { DanglingLink, LinkToFile, Pipe, EmptyFolder };
+
+struct TargetCase {
+    Target target;
+    const char* name;
+    FileType type;
+    const char* problem;
+};
+VEK_ROW_NAMES(TargetCase, return std::string(row.name);)
+
+const TargetCase kTargets[] = {
+    {Target::DanglingLink, "DanglingLink", FileType::Link, "is a link, not a file"},
+    {Target::LinkToFile, "LinkToFile", FileType::Link, "is a link, not a file"},
+    {Target::Pipe, "Pipe", FileType::Pipe, "is a named pipe, not a file"},
+    {Target::EmptyFolder, "EmptyFolder", FileType::Folder, "is a folder, not a file"},
+};
+
+class RenameTarget : public Folders, public ::testing::WithParamInterface<TargetCase> {};
+
+}  // namespace
+
+TEST_P(RenameTarget, IsRefusedAndNothingIsWrittenThroughIt) {
+    const TargetCase& c = GetParam();
+    // The link points out of the folder the rename works in.
+    QTemporaryDir outside;
+    const QString away = outside.filePath("away.txt");
+    writeFile("Definitions.Ini", "the user's layout\r\n");
+    switch (c.target) {
+    case Target::LinkToFile: writeFile(away, "someone else's\r\n"); [[fallthrough]];
+    case Target::DanglingLink: ASSERT_EQ(::symlink(away.toLocal8Bit().constData(), "Definitions.old"), 0); break;
+    case Target::Pipe: ASSERT_EQ(::mkfifo("Definitions.old", 0600), 0); break;
+    case Target::EmptyFolder: ASSERT_TRUE(QDir().mkdir("Definitions.old")); break;
+    }
+    try {
+        renameFile("Definitions.Ini", "Definitions.old");
+        ADD_FAILURE() << "the rename went through";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.number(), ErrFileExists);
+        EXPECT_EQ(e.problem(), QString::fromLatin1(c.problem));
+        EXPECT_EQ(QFileInfo(e.path()).fileName(), QStringLiteral("Definitions.old"));
+    }
+    EXPECT_EQ(readFile("Definitions.Ini"), QByteArray("the user's layout\r\n"));
+    EXPECT_EQ(fileType("Definitions.old"), c.type);
+    if (c.target == Target::DanglingLink) EXPECT_FALSE(QFileInfo::exists(away)) << "a file was made through the link";
+    if (c.target == Target::LinkToFile) EXPECT_EQ(readFile(away), QByteArray("someone else's\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RenameTarget, ::testing::ValuesIn(kTargets), RowName());
+
+TEST_F(Folders, RenameMovesALinkItselfNotWhatItPointsAt) {
+    QTemporaryDir outside;
+    const QString away = outside.filePath("away.txt");
+    writeFile(away, "theirs");
+    ASSERT_EQ(::symlink(away.toLocal8Bit().constData(), "a.txt"), 0);
+    renameFile("a.txt", "b.txt");
+    EXPECT_EQ(fileType("a.txt"), FileType::Missing);
+    EXPECT_EQ(fileType("b.txt"), FileType::Link);
+    EXPECT_EQ(readFile(away), QByteArray("theirs"));
 }

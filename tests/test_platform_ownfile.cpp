@@ -247,6 +247,30 @@ TEST(OwnFile, ReadsAreBounded) {
     EXPECT_LE(platform::kMaxOwnFileBytes, qint64(1024) * 1024 * 1024);
 }
 
+TEST(OwnFile, AFileWithASecondNameIsNeitherGrownNorCutInPlace) {
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("notes.txt"));
+    const QString path = dir.filePath(QStringLiteral("Trace.txt"));
+    for (const bool truncate : {false, true}) {
+        SCOPED_TRACE(truncate ? "rewriting" : "appending");
+        QFile::remove(path);
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("someone's notes\r\n");
+        f.close();
+        ASSERT_EQ(::link(other.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+        ASSERT_EQ(platform::linkCount(path), 2);
+        platform::appendOwnFile(path, "a trace line\r\n", truncate);
+        EXPECT_EQ(Place::contents(other), QByteArray("someone's notes\r\n"));
+        EXPECT_EQ(Place::contents(path), QByteArray("a trace line\r\n")) << "a new file starts with the new bytes";
+        EXPECT_EQ(platform::linkCount(path), 1);
+        EXPECT_EQ(platform::linkCount(other), 1);
+        // Once its own, the file is appended to as always.
+        platform::appendOwnFile(path, "another\r\n");
+        EXPECT_EQ(Place::contents(path), QByteArray("a trace line\r\nanother\r\n"));
+    }
+}
+
 TEST(OwnFile, WriteKeepsTheModeOfTheFileItReplaces) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("VEK.Ini"));
