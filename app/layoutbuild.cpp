@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,31 @@ const QString kLayoutFile = QString::fromLatin1(app::LayoutFileName);
 const QString kBackupFile = QString::fromLatin1(app::LayoutBackupName);
 const QString kCheckpointFile = QString::fromLatin1(app::LayoutCheckpointName);
 const QString kSetAsideFile = QString::fromLatin1(app::LayoutSetAsideName);
+const QString kCheckpointAside = QString::fromLatin1(app::LayoutCheckpointAsideName);
+
+// Far above any layout: thousands of fields take a few hundred kilobytes.
+constexpr qint64 kMaxLayoutBytes = qint64(32) * 1024 * 1024;
+
+// The whole file parses as a layout: its screen, font, offset, field and tab records.
+bool readsAsLayout(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return false;
+    try {
+        platform::TextReader in = platform::TextReader::fromBytes(bytes);
+        QString version;
+        (void)app::readLayout(in, version);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A layout checkpoint is the program's own only as a regular file with no other name.
+QString notOwnCheckpoint(const QString& name) {
+    const platform::FileType type = platform::fileType(name);
+    if (type != platform::FileType::Regular) return platform::fileTypeProblem(type);
+    if (platform::linkCount(name) > 1) return QStringLiteral("is also another file");
+    return QString();
+}
 
 // Runs a reading step of the core reader; its error carries the step it failed at, which becomes
 // the step in force so that the error report names it.
@@ -558,8 +584,7 @@ void LayoutBuild::CheckIniUpdate() {
     try {
         w.Traceit(QStringLiteral("CheckIniUpdate"));
         platform::setCurrentDirectory(w.paths.DataFolder);
-        // A checkpoint left behind by a crash holds the user's own layout: it comes back first.
-        if (platform::fileExists(kCheckpointFile)) RestoreShapes();
+        restoreLeftoverCheckpoint();
         if (platform::fileType(kLayoutFile) == platform::FileType::Missing) return;
         w.scale.TwipsPerPixel = forms::twipsPerPixel();
         const QByteArray mine = platform::readOwnFile(kLayoutFile);
@@ -577,8 +602,7 @@ void LayoutBuild::CheckIniUpdate() {
                                   platform::vbOKCancel | platform::vbInformation, QStringLiteral("VEK Update"));
         if (answer == platform::vbOK) {
             // The user's layout is kept as the backup; Initialize then installs the template.
-            if (platform::fileExists(kBackupFile)) platform::killFile(kBackupFile);
-            platform::renameFile(kLayoutFile, kBackupFile);
+            keepBackup();
         } else {
             MsgBox(QStringLiteral("No changes made, but VEK may not work properly until you complete this update."),
                    platform::vbOKOnly);
@@ -595,11 +619,43 @@ void LayoutBuild::CheckIniUpdate() {
     }
 }
 
+// The user's layout goes to "Definitions.old" before the update, over an earlier backup of its own.
+// Something else under that name keeps the present layout in force: the user is told what is in the
+// way, and the update waits for a later start.
+bool LayoutBuild::keepBackup() {
+    try {
+        if (platform::fileType(kBackupFile) == platform::FileType::Regular) platform::killFile(kBackupFile);
+        platform::renameFile(kLayoutFile, kBackupFile);
+        return true;
+    } catch (const platform::FileError& e) {
+        if (e.path() != kBackupFile && QFileInfo(e.path()).fileName() != kBackupFile) throw;
+        w.Traceit(QStringLiteral("CheckIniUpdate: %1 %2, no update").arg(kBackupFile, e.problem()));
+        MsgBox(QStringLiteral("VEK could not update the '%1' file: %2.\n\nVEK keeps your present layout there before "
+                              "it updates.  It goes on with your present layout now and leaves that file as it is.  "
+                              "Remove it, then start VEK again to complete the update.")
+                   .arg(kLayoutFile, platform::FileError(e.number(), e.description(), e.problem(),
+                                                         QDir(w.paths.DataFolder).filePath(kBackupFile))
+                                         .message()),
+               platform::vbOKOnly | platform::vbExclamation);
+        return false;
+    }
+}
+
 void LayoutBuild::setAsideNoLayout() {
     // Kept under a name of its own, never over the user's earlier layout "Definitions.old".
     const platform::FileType old = platform::fileType(kSetAsideFile);
-    if (old != platform::FileType::Missing && old != platform::FileType::Regular)
-        platform::raise(platform::ErrFileExists, QStringLiteral("File already exists"));
+    if (old != platform::FileType::Missing && old != platform::FileType::Regular) {
+        // Nothing can be set aside there: both files stay as they are, and the user is told why.
+        const QString folder = QDir::toNativeSeparators(w.paths.DataFolder);
+        w.Traceit(QStringLiteral("CheckIniUpdate: %1 is no layout, %2 %3").arg(kLayoutFile, kSetAsideFile, platform::fileTypeProblem(old)));
+        MsgBox(QStringLiteral("The layout file '%1' in '%2' is not a layout file VEK can read, and it cannot be set "
+                              "aside: '%3' in '%2' %4.\n\nVEK cannot start without a layout and leaves both files as "
+                              "they are.  Remove '%3', then start VEK again.")
+                   .arg(kLayoutFile, folder, kSetAsideFile, platform::fileTypeProblem(old)),
+               platform::vbOKOnly | platform::vbExclamation);
+        w.EndProgram(1);
+        throw forms::ProgramEnd{1};
+    }
     if (std::rename(qPrintable(kLayoutFile), qPrintable(kSetAsideFile)) != 0)
         platform::raise(platform::ErrPathFile, QStringLiteral("Path/File access error"));
     w.Traceit(QStringLiteral("CheckIniUpdate: %1 is no layout, set aside as %2").arg(kLayoutFile, kSetAsideFile));
@@ -616,7 +672,16 @@ void LayoutBuild::CheckPointShapes() {
         w.Traceit(QStringLiteral("CheckPointShapes"));
         platform::setCurrentDirectory(w.paths.DataFolder);
         // A checkpoint already in force holds the user's saved layout: it is kept, never replaced.
-        if (!platform::fileExists(kCheckpointFile)) platform::renameFile(kLayoutFile, kCheckpointFile);
+        // Anything else under its name is not the program's: no checkpoint is made, and the user's
+        // layout stays in force as it is.
+        if (platform::fileType(kCheckpointFile) == platform::FileType::Missing) {
+            platform::renameFile(kLayoutFile, kCheckpointFile);
+        } else if (const QString problem = strayCheckpoint_ ? QStringLiteral("is not a layout file")
+                                                            : notOwnCheckpoint(kCheckpointFile);
+                   !problem.isEmpty()) {
+            throw platform::FileError(platform::ErrFileExists, QStringLiteral("File already exists"), problem,
+                                      QDir(w.paths.DataFolder).filePath(kCheckpointFile));
+        }
         w.designer->MSaveShapes_Click();
         platform::setCurrentDirectory(w.paths.DataFolder);
         if (!platform::fileExists(kLayoutFile)) {
@@ -633,9 +698,44 @@ void LayoutBuild::RestoreShapes() {
     trapped(w, QStringLiteral("RestoreShapes"), [&] {
         w.Traceit(QStringLiteral("RestoreShapes"));
         platform::setCurrentDirectory(w.paths.DataFolder);
-        if (!platform::fileExists(kCheckpointFile)) return;
+        if (platform::fileType(kCheckpointFile) == platform::FileType::Missing) return;
+        if (const QString problem = strayCheckpoint_ ? QStringLiteral("is not a layout file")
+                                                     : notOwnCheckpoint(kCheckpointFile);
+            !problem.isEmpty()) {
+            // Not the program's checkpoint: the layout file is not replaced by it.
+            w.Traceit(QStringLiteral("  %1 %2, not restored").arg(kCheckpointFile, problem));
+            return;
+        }
         // One rename over the layout file: there is never a moment without a layout.
         if (std::rename(qPrintable(kCheckpointFile), qPrintable(kLayoutFile)) != 0)
             platform::raise(platform::ErrPathFile, QStringLiteral("Path/File access error"));
     });
+}
+
+// A checkpoint left by a run that ended during a print holds the user's own layout and comes back,
+// but only when it is the program's own file and reads as a layout. Anything else is set aside, and
+// the layout file stays.
+void LayoutBuild::restoreLeftoverCheckpoint() {
+    if (platform::fileType(kCheckpointFile) == platform::FileType::Missing) return;
+    QString problem = notOwnCheckpoint(kCheckpointFile);
+    if (problem.isEmpty()) {
+        try {
+            if (!readsAsLayout(platform::readOwnFile(kCheckpointFile, kMaxLayoutBytes)))
+                problem = QStringLiteral("is not a layout file");
+        } catch (const platform::FileError& e) {
+            problem = e.problem();
+        }
+    }
+    if (problem.isEmpty()) {
+        RestoreShapes();
+        return;
+    }
+    // Renamed, never opened: a link is moved itself, whatever it points at stays as it is.
+    const platform::FileType aside = platform::fileType(kCheckpointAside);
+    const bool moved = (aside == platform::FileType::Missing || aside == platform::FileType::Regular) &&
+                       std::rename(qPrintable(kCheckpointFile), qPrintable(kCheckpointAside)) == 0;
+    strayCheckpoint_ = !moved;
+    w.Traceit(QStringLiteral("CheckIniUpdate: %1 %2, %3")
+                  .arg(kCheckpointFile, problem,
+                       moved ? QStringLiteral("set aside as ") + kCheckpointAside : QStringLiteral("left as it is")));
 }

@@ -47,12 +47,17 @@ public:
 private:
     [[noreturn]] void missingTemplate(int number, const QString& folder);
     void setAsideNoLayout();
+    void restoreLeftoverCheckpoint();
+    bool keepBackup();
     void fontChangeCheck();
     void buildMarks(int& step);
     void buildTexts(int& step);
     void traceSpecs(int index, double h1, double h2);
     void readFieldRecords();
     MainWindow& w;
+    // A checkpoint that was not the program's could not be set aside at start-up: no checkpoint is
+    // made over it in this run.
+    bool strayCheckpoint_ = false;
     platform::TextReader in_;
     QByteArray bytes_;  // the layout file as this build read it
     // The field records of the last build and the file they were read from: every rebuild reads

@@ -21,6 +21,7 @@ inline constexpr char LayoutFileName[] = "Definitions.Ini";
 inline constexpr char LayoutBackupName[] = "Definitions.old";
 inline constexpr char LayoutSetAsideName[] = "Definitions.bad";  // a layout file that is no layout at all
 inline constexpr char LayoutCheckpointName[] = "$$TempDef.Ini";
+inline constexpr char LayoutCheckpointAsideName[] = "$$TempDef.bad";  // a checkpoint that was not the program's
 // Layout files written by versions that sort before this text (a plain string comparison) have
 // mark records of 8 items, without the bit-switches.
 inline constexpr char FirstNineItemMarkVersion[] = "1.0.181";

@@ -5,6 +5,7 @@
 #include "support/case_names.h"
 #include "app/settings.h"
 #include "app/tracelog.h"
+#include "app/layoutbuild.h"
 #include "files/cardfiles.h"
 #include "forms/twips.h"
 #include "platform/ownfile.h"
@@ -231,6 +232,201 @@ INSTANTIATE_TEST_SUITE_P(Rows, JunkLayout,
                                            JunkCase{"Words", QByteArray("this is not a layout\r\nat all\r\n")},
                                            JunkCase{"Binary", QByteArray("\x00\x01\xff\xfe GIF89a\x00\x00", 14)}),
                          RowName());
+
+// ---- a layout checkpoint left behind that is not the program's ----
+
+// The user's own layout: the shipped one of this screen, told apart by a comment of its own.
+QByteArray usersLayout(const VekHome& home) {
+    return QByteArray("' the user's own layout\r\n") +
+           home.read(home.program() + QLatin1Char('/') + app::templateFileName(forms::twipsPerPixel()));
+}
+
+enum class Leftover { Link, DanglingLink, Pipe, Folder, Empty, Words, Unreadable, Huge, SecondName };
+
+struct LeftoverCase {
+    Leftover kind;
+    const char* name;
+    platform::FileType typeAside;  // what "$$TempDef.bad" is afterwards
+};
+VEK_ROW_NAMES(LeftoverCase, return std::string(row.name);)
+
+const LeftoverCase kLeftovers[] = {
+    {Leftover::Link, "Link", platform::FileType::Link},
+    {Leftover::DanglingLink, "DanglingLink", platform::FileType::Link},
+    {Leftover::Pipe, "Pipe", platform::FileType::Pipe},
+    {Leftover::Folder, "Folder", platform::FileType::Folder},
+    {Leftover::Empty, "Empty", platform::FileType::Regular},
+    {Leftover::Words, "Words", platform::FileType::Regular},
+    {Leftover::Unreadable, "Unreadable", platform::FileType::Regular},
+    {Leftover::Huge, "Huge", platform::FileType::Regular},
+    {Leftover::SecondName, "SecondName", platform::FileType::Regular},
+};
+
+class LeftoverCheckpoint : public StrayTest, public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(LeftoverCheckpoint, IsSetAsideAndTheUsersLayoutStays) {
+    const LeftoverCase& c = GetParam();
+    OwnerPermissionsOnly owner;
+    ASSERT_TRUE(owner.ok()) << "root's permission overrides could not be dropped";
+    const QString name = QStringLiteral("$$TempDef.Ini");
+    const QByteArray mine = usersLayout(home);
+    // Another layout that reads well: taking it would lose the user's.
+    QByteArray theirs = mine;
+    theirs.replace("' the user's own layout", "' somebody else's layout");
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    home.write(QStringLiteral("Definitions.Ini"), mine);
+    const QByteArray path = home.abs(name).toLocal8Bit();
+    switch (c.kind) {
+    case Leftover::Link: ASSERT_TRUE(makeStray(home, name, Stray::Link, theirs)); break;
+    case Leftover::DanglingLink: ASSERT_TRUE(makeStray(home, name, Stray::DanglingLink, theirs)); break;
+    case Leftover::Pipe: ASSERT_TRUE(makeStray(home, name, Stray::Pipe, theirs)); break;
+    case Leftover::Folder: ASSERT_TRUE(makeStray(home, name, Stray::Folder, theirs)); break;
+    case Leftover::Empty: home.write(name, QByteArray()); break;
+    case Leftover::Words: home.write(name, "this is not a layout\r\nat all\r\n"); break;
+    case Leftover::Unreadable:
+        home.write(name, theirs);
+        ASSERT_EQ(::chmod(path.constData(), 0200), 0);
+        break;
+    case Leftover::Huge: {
+        home.write(name, theirs);
+        QFile f(home.abs(name));
+        ASSERT_TRUE(f.resize(qint64(300) * 1024 * 1024));  // sparse: no disk space taken
+        break;
+    }
+    case Leftover::SecondName:
+        home.write(elsewhere(home, name), theirs);
+        ASSERT_EQ(::link(elsewhere(home, name).toLocal8Bit().constData(), path.constData()), 0);
+        break;
+    }
+    start();
+    ASSERT_FALSE(ended) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(platform::fileType(home.abs(QStringLiteral("Definitions.Ini"))), platform::FileType::Regular);
+    EXPECT_EQ(home.read(QStringLiteral("Definitions.Ini")), mine) << "the user's layout was replaced";
+    EXPECT_EQ(platform::fileType(home.abs(name)), platform::FileType::Missing);
+    EXPECT_EQ(platform::fileType(home.abs(QStringLiteral("$$TempDef.bad"))), c.typeAside);
+    if (c.kind == Leftover::Link || c.kind == Leftover::SecondName)
+        EXPECT_EQ(home.read(elsewhere(home, name)), theirs);
+    if (c.kind == Leftover::DanglingLink) EXPECT_FALSE(QFileInfo::exists(elsewhere(home, name)));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    // A print afterwards checkpoints and restores as always.
+    win().layoutBuild->CheckPointShapes();
+    EXPECT_EQ(home.read(name), mine);
+    win().layoutBuild->RestoreShapes();
+    EXPECT_EQ(home.read(QStringLiteral("Definitions.Ini")), mine);
+    EXPECT_EQ(platform::fileType(home.abs(name)), platform::FileType::Missing);
+    ::chmod(home.abs(QStringLiteral("$$TempDef.bad")).toLocal8Bit().constData(), 0600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LeftoverCheckpoint, ::testing::ValuesIn(kLeftovers), RowName());
+
+TEST_F(StrayTest, ALeftoverCheckpointThatCannotBeSetAsideIsNeverRestored) {
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    const QByteArray mine = usersLayout(home);
+    home.write(QStringLiteral("Definitions.Ini"), mine);
+    home.write(QStringLiteral("$$TempDef.Ini"), "this is not a layout\r\n");
+    ASSERT_TRUE(QDir().mkpath(home.abs(QStringLiteral("$$TempDef.bad"))));
+    start();
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(home.read(QStringLiteral("Definitions.Ini")), mine);
+    win().layoutBuild->CheckPointShapes();
+    win().layoutBuild->RestoreShapes();
+    EXPECT_EQ(home.read(QStringLiteral("Definitions.Ini")), mine) << "the junk was taken for the user's layout";
+    EXPECT_EQ(home.read(QStringLiteral("$$TempDef.Ini")), QByteArray("this is not a layout\r\n"));
+}
+
+// ---- renames onto a name that something else stands under ----
+
+class StrayCheckpointInARun : public StrayTest, public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(StrayCheckpointInARun, PrintCheckpointWritesNothingThroughItAndKeepsTheLayout) {
+    const StrayCase& c = GetParam();
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    const QByteArray mine = usersLayout(home);
+    home.write(QStringLiteral("Definitions.Ini"), mine);
+    start();
+    ASSERT_FALSE(ended);
+    QByteArray theirs = mine;
+    theirs.replace("' the user's own layout", "' somebody else's layout");
+    // Put there while the program runs, before a print.
+    ASSERT_TRUE(makeStray(home, QStringLiteral("$$TempDef.Ini"), c.stray, theirs));
+    win().layoutBuild->CheckPointShapes();
+    win().layoutBuild->RestoreShapes();
+    EXPECT_EQ(platform::fileType(home.abs(QStringLiteral("Definitions.Ini"))), platform::FileType::Regular);
+    EXPECT_EQ(home.read(QStringLiteral("Definitions.Ini")), mine);
+    expectUntouched(QStringLiteral("$$TempDef.Ini"), c, theirs);
+    EXPECT_TRUE(home.read(QStringLiteral("Trace.txt")).contains(
+        QStringLiteral("Error in CheckPointShapes 58, File already exists").toLatin1()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StrayCheckpointInARun, ::testing::ValuesIn(kStrays), RowName());
+
+class StrayBackup : public StrayTest, public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(StrayBackup, UpdateSaysWhatIsInTheWayAndGoesOnWithTheUsersLayout) {
+    const StrayCase& c = GetParam();
+    const QString templ = home.program() + QLatin1Char('/') + app::templateFileName(forms::twipsPerPixel());
+    const QByteArray mine = usersLayout(home);
+    QByteArray shipped = home.read(templ);
+    shipped.replace("' Program version: 1.1.29(00)", "' Program version: 1.2.0");
+    home.write(templ, shipped);
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    home.write(QStringLiteral("Definitions.Ini"), mine);
+    const QByteArray theirs = "someone else's file\r\n";
+    ASSERT_TRUE(makeStray(home, QStringLiteral("Definitions.old"), c.stray, theirs));
+    prompts.script.msgAnswers = {platform::vbOK, platform::vbOK};
+    start();
+    ASSERT_FALSE(ended) << boxTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(boxTexts().size(), 2) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxTexts()[1],
+              QStringLiteral("VEK could not update the 'Definitions.Ini' file: 'Definitions.old' in '%1' %2.\n\nVEK keeps "
+                             "your present layout there before it updates.  It goes on with your present layout now and "
+                             "leaves that file as it is.  Remove it, then start VEK again to complete the update.")
+                  .arg(home.data(), QString::fromLatin1(c.problem)));
+    EXPECT_EQ(home.read(QStringLiteral("Definitions.Ini")), mine);
+    expectUntouched(QStringLiteral("Definitions.old"), c, theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StrayBackup, ::testing::ValuesIn(kStrays), RowName());
+
+class StraySetAside : public StrayTest, public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(StraySetAside, UnusableLayoutSaysWhatIsInTheWayAndLeavesBothFiles) {
+    const StrayCase& c = GetParam();
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    home.write(QStringLiteral("Definitions.Ini"), "this is not a layout\r\n");
+    const QByteArray theirs = "someone else's file\r\n";
+    ASSERT_TRUE(makeStray(home, QStringLiteral("Definitions.bad"), c.stray, theirs));
+    start();
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(boxTexts().size(), 1);
+    EXPECT_EQ(boxTexts().front(),
+              QStringLiteral("The layout file 'Definitions.Ini' in '%1' is not a layout file VEK can read, and it cannot "
+                             "be set aside: 'Definitions.bad' in '%1' %2.\n\nVEK cannot start without a layout and leaves "
+                             "both files as they are.  Remove 'Definitions.bad', then start VEK again.")
+                  .arg(home.data(), QString::fromLatin1(c.problem)));
+    EXPECT_EQ(home.read(QStringLiteral("Definitions.Ini")), QByteArray("this is not a layout\r\n"));
+    expectUntouched(QStringLiteral("Definitions.bad"), c, theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StraySetAside, ::testing::ValuesIn(kStrays), RowName());
+
+TEST_F(StrayTest, TraceLogSharedWithAnotherFileIsNeitherCutNorGrown) {
+    home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+    start();
+    ASSERT_FALSE(ended);
+    const QString other = elsewhere(home, QStringLiteral("notes.txt"));
+    home.write(other, "someone's notes\r\n");
+    QFile::remove(home.abs(QStringLiteral("Trace.txt")));
+    ASSERT_EQ(::link(other.toLocal8Bit().constData(), home.abs(QStringLiteral("Trace.txt")).toLocal8Bit().constData()), 0);
+    win().flags.TraceAll = true;
+    win().Traceit(QStringLiteral("a line"));  // the first line of a verbose log starts the file anew
+    win().Traceit(QStringLiteral("another line"));
+    win().flags.TraceAll = false;
+    win().Traceit(QStringLiteral("Error in somewhere: #5, test"));
+    EXPECT_EQ(home.read(other), QByteArray("someone's notes\r\n"));
+    EXPECT_TRUE(home.read(QStringLiteral("Trace.txt")).contains("another line"));
+    EXPECT_EQ(platform::linkCount(home.abs(QStringLiteral("Trace.txt"))), 1);
+}
 
 // ---- writes that fail ----
 
