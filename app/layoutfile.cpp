@@ -16,7 +16,7 @@ using platform::TextWriter;
 
 namespace {
 
-bool isBlankLine(const QString& line) {
+bool isBlankLine(QStringView line) {
     for (QChar c : line)
         if (c != QLatin1Char(' '))
             return false;
@@ -79,22 +79,14 @@ FontRecord readFontRecord(TextReader& in) {
 
 }  // namespace
 
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
+QString trimBlanks(const QString& s) { return platform::trimBlanks(s).toString(); }
 
 bool SkipComment(TextReader& in, QString& fileVersion) {
     static const QString marker = QStringLiteral("Program version:");
     while (!in.atEnd()) {
-        const QString line = in.peekLine();
-        const qsizetype at = line.indexOf(marker);  // exact case
-        if (at >= 0)
-            fileVersion = trimBlanks(line.mid(at + marker.size()));
+        if (const auto version = in.blankTrimmedAfter(marker))  // exact case
+            fileVersion = *version;
+        const QStringView line = in.restOfLine();
         if (!line.startsWith(QLatin1Char('\'')) && !isBlankLine(line))
             return false;
         in.lineInput();

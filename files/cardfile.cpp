@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace files {
 
 namespace {
@@ -24,10 +26,12 @@ QString integer(long v) { return QString::number(v); }
 void skipComment(platform::TextReader& in, QString& fileVersion) {
     static const QString marker = QStringLiteral("Program version:");
     while (!in.atEnd()) {
-        const QString line = in.peekLine();
-        if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('\'')))
+        // Looks no further along a data line than its first character that is not white space.
+        const QStringView rest = in.restOfLine();
+        const bool blank = std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isSpace(); });
+        if (!blank && !rest.startsWith(QLatin1Char('\'')))
             return;
-        in.lineInput();
+        const QString line = in.lineInput();
         const qsizetype at = line.indexOf(marker);
         if (at >= 0)
             fileVersion = line.mid(at + marker.size()).trimmed();

@@ -85,11 +85,47 @@ bool TextReader::atEnd() const { return pos_ >= text_.size(); }
 
 int TextReader::lineNumber() const { return line_; }
 
-QString TextReader::peekLine() const {
-    qsizetype end = pos_;
-    while (end < text_.size() && !isLineEnd(text_[end]))
-        ++end;
-    return text_.mid(pos_, end - pos_);
+qsizetype TextReader::lineEnd() const {
+    if (lineFrom_ < 0 || pos_ < lineFrom_ || pos_ > lineEnd_) {
+        qsizetype end = pos_;
+        while (end < text_.size() && !isLineEnd(text_[end]))
+            ++end;
+        lineFrom_ = pos_;
+        lineEnd_ = end;
+    }
+    return lineEnd_;
+}
+
+QStringView TextReader::restOfLine() const { return QStringView(text_).mid(pos_, lineEnd() - pos_); }
+
+QString TextReader::peekLine() const { return restOfLine().toString(); }
+
+std::optional<QString> TextReader::blankTrimmedAfter(const QString& marker) const {
+    const qsizetype end = lineEnd();
+    const bool kept = marker == marker_ && markerFrom_ >= 0 && pos_ >= markerFrom_ &&
+                      (markerAt_ >= 0 ? pos_ <= markerAt_ : pos_ <= markerLineEnd_);
+    if (!kept) {
+        marker_ = marker;
+        markerFrom_ = pos_;
+        markerLineEnd_ = end;
+        const qsizetype at = restOfLine().indexOf(marker);
+        markerAt_ = at < 0 ? -1 : pos_ + at;
+        if (markerAt_ < 0)
+            markerText_.reset();
+        else
+            markerText_ = trimBlanks(QStringView(text_).mid(markerAt_ + marker.size(), end - markerAt_ - marker.size()))
+                              .toString();
+    }
+    return markerText_;
+}
+
+QStringView trimBlanks(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
 }
 
 // Consumes one line end (CR LF, LF or CR) when the reader stands on one.

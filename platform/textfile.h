@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <optional>
 
 namespace platform {
 
@@ -25,6 +27,14 @@ public:
     bool atEnd() const;            // EOF(): no more characters
     QString lineInput();           // Line Input #: the rest of the current line, without its line end
     QString peekLine() const;      // the rest of the current line, without consuming it
+    // The rest of the current line as a view into the reader's text (valid while the reader is).
+    // Records may stand many to a line, and a reader looks at the line before each of them: the
+    // line's end is found once for every look along it, so the cost follows the file's size.
+    QStringView restOfLine() const;
+    // The text after the first `marker` at or after the read position on the current line, up to
+    // the line's end, blanks trimmed (as trimBlanks); nullopt when the rest of the line does not
+    // hold the marker. Kept until the read position passes the marker, for the same reason.
+    std::optional<QString> blankTrimmedAfter(const QString& marker) const;
     QString inputString();         // Input # into a string: quoted text, or bare text up to a comma / line end, trimmed
     double inputNumber();          // Input # into a number: raises 13 when the field is not a number
     long inputLong();              // inputNumber() rounded to an integer, raises 6 when out of 32-bit range
@@ -35,7 +45,22 @@ private:
     qsizetype pos_ = 0;
     int line_ = 1;
     void skipFieldEnd();
+    qsizetype lineEnd() const;
+
+    // The first line end at or after lineFrom_ is at lineEnd_ (the text's size when none follows).
+    mutable qsizetype lineFrom_ = -1;
+    mutable qsizetype lineEnd_ = -1;
+    // The first marker_ at or after markerFrom_ and before the line's end is at markerAt_ (-1:
+    // none up to markerLineEnd_), and markerText_ is what blankTrimmedAfter makes of it.
+    mutable QString marker_;
+    mutable qsizetype markerFrom_ = -1;
+    mutable qsizetype markerAt_ = -1;
+    mutable qsizetype markerLineEnd_ = -1;
+    mutable std::optional<QString> markerText_;
 };
+
+// Trims blanks (character 32) at both ends; a tab is ordinary text.
+QStringView trimBlanks(QStringView s);
 
 // Collects lines and writes them in one go through a temporary file renamed over the target,
 // so that a failed write leaves the previous file intact.

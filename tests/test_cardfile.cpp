@@ -214,6 +214,25 @@ TEST(CardFileRead, RoundTripKeepsEverythingTheFormatCarries) {
     EXPECT_EQ(r.card, c);
 }
 
+// Records may stand many to a line: all of them on one line read as one a line does.
+TEST(CardFileRead, RecordsOnOneLineReadAsOneALine) {
+    CardData c = blankCard(30, 12, false);
+    c.version = kVersion;
+    c.partnerName = QStringLiteral("Pat, \"Ace\"");
+    for (int i = 0; i < 30; i += 4) c.marks[std::size_t(i)] = true;
+    const QString texts[] = {QStringLiteral("a,b,,c"), QStringLiteral("' not a comment"),
+                             QStringLiteral("Program version: 0.1"), QStringLiteral("  blanks  ")};
+    for (int i = 0; i < 12; ++i) c.texts[std::size_t(i)] = entry(texts[i % 4] + QString::number(i), i % 16);
+    const QByteArray perLine = cardBytes(c, QStringLiteral("One"));
+    const QByteArray oneLine = recordsOnOneLine(perLine);
+    ASSERT_EQ(oneLine.count('\n'), perLine.count('\n') - 40);  // 29 mark and 11 text line ends fewer
+    const CardReadResult r = readCard(oneLine, layout(30, 12));
+    ASSERT_TRUE(r.ok()) << r.traceLine(QStringLiteral("one line")).toStdString();
+    EXPECT_EQ(r.marksRead, 30);
+    EXPECT_EQ(r.textsRead, 12);
+    EXPECT_EQ(r.card, c);
+}
+
 TEST(CardFileRead, WhatTheFormatGivesUp) {
     CardData c = blankCard(1, 3, false);
     c.version = kVersion;

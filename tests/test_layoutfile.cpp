@@ -132,6 +132,19 @@ TEST(LayoutReader, ReadsBackWhatWasWritten) {
     EXPECT_EQ(version, QStringLiteral("1.1.2900"));
 }
 
+// Records may stand many to a line: the marks, the texts and the tab pairs each on one line read as
+// one a line does, the version included.
+TEST(LayoutReader, RecordsOnOneLineReadAsOneALine) {
+    LayoutFile l = sampleLayout();
+    for (int i = 4; i <= 40; ++i) l.marks.push_back({i, double(i), double(2 * i), 17, 21, ColorBlue, 2, SymbolCircle, 0, true});
+    const QByteArray perLine = writeLayout(l, sampleContext());
+    const QByteArray oneLine = recordsOnOneLine(perLine);
+    ASSERT_EQ(oneLine.count('\n'), perLine.count('\n') - 39 - 1 - 1);  // 40 marks, 2 texts, 2 tab pairs
+    QString version;
+    EXPECT_EQ(readBytes(oneLine, &version), l);
+    EXPECT_EQ(version, QStringLiteral("1.1.2900"));
+}
+
 TEST(LayoutReader, GoldenFileRoundTrip) {
     const QByteArray golden = fixture("golden.ini");
     QString version;

@@ -159,6 +159,44 @@ TEST(TextReaderLine, MixesWithFieldsAndDecodesCodePage) {
     EXPECT_TRUE(in.atEnd());
 }
 
+// What is left of the line, and the text after a marker on it, as the reading moves along a line
+// holding the marker twice and on to the next line; worked out by hand from the bytes.
+TEST(TextReaderLine, RestOfLineAndTextAfterAMarkerFollowTheReadPosition) {
+    const QString marker = QStringLiteral("v:");
+    TextReader in = TextReader::fromBytes("1, \"v: a \",2,\"v:b\",3\r\n' v:  c  \r\n4");
+    struct Step {
+        int fieldsBefore;      // fields read before the look
+        const char* rest;      // restOfLine
+        const char* after;     // blankTrimmedAfter(marker); nullptr: nullopt
+    };
+    const Step steps[] = {
+        {0, "1, \"v: a \",2,\"v:b\",3", "a \",2,\"v:b\",3"},
+        {1, " \"v: a \",2,\"v:b\",3", "a \",2,\"v:b\",3"},   // still before the first marker
+        {1, "2,\"v:b\",3", "b\",3"},                         // past it: the second one
+        {2, "3", nullptr},                                      // past both
+        {1, "' v:  c  ", "c"},                                  // the next line
+        {0, "' v:  c  ", "c"},
+    };
+    for (const Step& s : steps) {
+        for (int k = 0; k < s.fieldsBefore; ++k)
+            in.inputString();
+        SCOPED_TRACE(s.rest);
+        EXPECT_EQ(in.restOfLine(), QString::fromLatin1(s.rest));
+        EXPECT_EQ(in.peekLine(), QString::fromLatin1(s.rest));
+        const auto after = in.blankTrimmedAfter(marker);
+        ASSERT_EQ(after.has_value(), s.after != nullptr);
+        if (after) EXPECT_EQ(*after, QString::fromLatin1(s.after));
+    }
+    EXPECT_EQ(in.blankTrimmedAfter(QStringLiteral("'")), QStringLiteral("v:  c"));  // another marker, same line
+    EXPECT_FALSE(in.blankTrimmedAfter(QStringLiteral("c   ")).has_value());
+    EXPECT_EQ(in.blankTrimmedAfter(marker), QStringLiteral("c"));
+    EXPECT_EQ(in.lineInput(), QStringLiteral("' v:  c  "));
+    EXPECT_EQ(in.restOfLine(), QStringLiteral("4"));
+    EXPECT_FALSE(in.blankTrimmedAfter(marker).has_value());
+    EXPECT_EQ(in.inputLong(), 4);
+    EXPECT_EQ(in.restOfLine(), QString());
+}
+
 TEST(TextReaderFile, MissingFileRaises53) {
     QTemporaryDir dir;
     EXPECT_EQ(errorOf([&] { TextReader::openFile(dir.filePath("none.txt")); }), ErrFileNotFound);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "support/recordlines.h"
+
 inline void expectGolden(const QByteArray& written, const QByteArray& golden, const QString& dumpName) {
     if (written != golden) {
         QFile out(QDir::temp().filePath(dumpName));
