@@ -46,9 +46,7 @@ MainControls::MainControls(QWidget* form)
     CText->hide();
     LText->hide();
     UText->hide();
-    PopHelp = new forms::TextBox(form, QStringLiteral("PopHelp"));
-    PopHelp->setReadOnly(true);
-    PopHelp->setFocusPolicy(Qt::NoFocus);
+    PopHelp = new forms::NoteBox(form, QStringLiteral("PopHelp"));
     PopHelp->hide();
     PleaseWait = new forms::TextBox(form, QStringLiteral("PleaseWait"));
     PleaseWait->setText(QStringLiteral("Finding Printers..."));

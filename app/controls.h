@@ -5,6 +5,7 @@
 #include "forms/label.h"
 #include "forms/listbox.h"
 #include "forms/picturebox.h"
+#include "forms/notebox.h"
 #include "forms/textbox.h"
 
 #include <QCheckBox>
@@ -45,7 +46,7 @@ struct MainControls {
     forms::TextBox* CText;
     forms::TextBox* LText;
     forms::TextBox* UText;
-    forms::TextBox* PopHelp;
+    forms::NoteBox* PopHelp;  // the menu descriptions, wrapped
     forms::TextBox* PleaseWait;
     forms::ListBox* Lmenus;
     forms::ListBox* THelp;

@@ -139,7 +139,7 @@ void Hooks::UnhookMenuTooltips() {
 
 void Hooks::ShowMenuDescription() {
     if (!tooltips_) return;
-    forms::TextBox& box = *w.ui->PopHelp;
+    forms::NoteBox& box = *w.ui->PopHelp;
     box.setText(QString());
     box.hide();
     QMenuBar* bar = w.menuBar();
@@ -159,7 +159,7 @@ void Hooks::FindHighlightedItem(QMenu& menu) {
         return;
     }
     // This is the item the user is on; a submenu with nothing highlighted yet is described itself.
-    forms::TextBox& box = *w.ui->PopHelp;
+    forms::NoteBox& box = *w.ui->PopHelp;
     const QString text = LookupMenuDescription(captionOf(*a));
     box.setText(text);
     if (text.isEmpty()) return;

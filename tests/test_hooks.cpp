@@ -74,7 +74,7 @@ protected:
         QSpontaneKeyEvent::setSpontaneous(&e);
         qApp->notify(&target, &e);
     }
-    forms::TextBox& box() { return *win().ui->PopHelp; }
+    auto& box() { return *win().ui->PopHelp; }
     QMenu& menuOf(const char* name) { return *win().menu(QString::fromLatin1(name)).menu(); }
     QAction* actionOf(const char* name) { return win().menu(QString::fromLatin1(name)).action(); }
     // Opens a menu-bar menu and highlights one of its items, as the pointer would.
@@ -169,6 +169,36 @@ TEST_F(HooksTest, ThePopupMenuIsNotTheMenuBar) {
     QApplication::processEvents();
     EXPECT_FALSE(box().isVisible());
     popup.hide();
+}
+
+// A long description shows whole: wrapped onto as many lines as the box's width makes of it, from
+// its first word. The lines it needs are laid out here apart from the box, with its font and width.
+TEST_F(HooksTest, ALongDescriptionShowsWholeOnSeveralLines) {
+    highlight("MOptions", "mPrintAlt");
+    QWidget& shown = *win().ui->PopHelp;
+    ASSERT_TRUE(shown.isVisible());
+    const QString text = win().ui->PopHelp->Text();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("If regular printing doesn't work")));
+    const QFontMetrics metrics(shown.font());
+    const int inner = shown.contentsRect().width() - 8;
+    ASSERT_GT(metrics.horizontalAdvance(text), 2 * inner) << "the description is longer than two lines";
+    const int needed = metrics.boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, text).height();
+    EXPECT_GE(shown.contentsRect().height(), needed);
+    // The ink on the box: from near its top down over all those lines, none of them cut off.
+    const QImage picture = shown.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inside = shown.contentsRect().adjusted(2, 2, -2, -2);
+    int top = -1, bottom = -1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    ASSERT_GE(top, 0) << "no text drawn";
+    EXPECT_LT(top, inside.top() + metrics.height()) << "the first line starts at the top";
+    EXPECT_GE(bottom - top + 1, needed - metrics.height()) << "every line is drawn";
+    EXPECT_LE(shown.geometry().bottom(), shown.parentWidget()->height()) << "the box stays inside the window";
 }
 
 TEST_F(HooksTest, ClosingTheMenusHidesTheBox) {
