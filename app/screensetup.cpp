@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "card/cardpicture.h"
 #include "card/view.h"
+#include "files/chooser.h"
 #include "forms/color.h"
 #include "forms/twips.h"
 #include "platform/prompts.h"
@@ -177,17 +178,37 @@ void ScreenSetup::windowMoved() {
 void ScreenSetup::placeForFrame() {
     placeScheduled_ = false;
     if (!framedSincePlaced()) return;
+    // The card chooser of a start waits inside the start, while the window shows: it is placed
+    // with its frame at once, and its card fitted to the frame once the chooser has closed.
+    const bool startChooser = w.frame->loading() && w.chooser && w.chooser->waiting();
     // Not in the middle of a start, a rebuild, a print or a dialog: try again a moment later.
-    if (w.flags.Initializing || w.flags.Resizing || w.flags.Printing || w.frame->loading() ||
+    if (w.flags.Initializing || w.flags.Resizing || w.flags.Printing || (w.frame->loading() && !startChooser) ||
         QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         placeScheduled_ = true;
         QTimer::singleShot(50, &w, [this] { placeForFrame(); });
+        return;
+    }
+    if (startChooser) {
+        int step = 0;
+        placeWindow(step);
+        refitWhenIdle();
         return;
     }
     // A new fit factor rebuilds the view, which places the window with the frame it has now.
     if (w.view->refitToFrame()) return;
     int step = 0;
     placeWindow(step);
+}
+
+void ScreenSetup::refitWhenIdle() {
+    QTimer::singleShot(50, &w, [this] {
+        if (w.flags.Initializing || w.flags.Resizing || w.flags.Printing || w.frame->loading() ||
+            QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+            refitWhenIdle();
+            return;
+        }
+        w.view->refitToFrame();
+    });
 }
 
 void ScreenSetup::fontSizes(int& step) {

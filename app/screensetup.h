@@ -53,6 +53,8 @@ private:
     void placeWindow(int& step);
     void placeForFrame();
     bool framedSincePlaced() const;
+    // Fits the card to the window's frame again as soon as nothing else is being built.
+    void refitWhenIdle();
     void fontSizes(int& step);
     MainWindow& w;
     QMargins placedFrame_;  // the frame the window was last placed with

@@ -4,11 +4,13 @@
 #include "support/case_names.h"
 
 #include "app/frame.h"
+#include "files/chooser.h"
 
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -440,6 +442,56 @@ INSTANTIATE_TEST_SUITE_P(Rows, LateFrame,
                          ::testing::Values(LateFrameCase{"fit_to_height", "Fit=2", false},
                                            LateFrameCase{"fit_to_width", "Fit=1", true}),
                          RowName());
+
+// The card chooser of a start waits inside the start: a frame the desktop draws meanwhile is allowed
+// for at once, so the window with its frame lies on the screen while the chooser shows, not only
+// once a card is open.
+TEST_F(ViewTest, AFrameThatComesWhileTheStartsChooserWaitsIsAllowedForAtOnce) {
+    writeViewFiles("Fit=1\r\n");
+    home.write(QStringLiteral("Club.vek"), "1.1.29(00)\r\n\r\n\r\n");
+    platform::setFakePointer(true);
+    w = std::make_unique<MainWindow>(QString());
+    w->setWindowFlag(Qt::FramelessWindowHint);
+    MainWindow& m = *w;
+    bool framedWhileWaiting = false, stillWaiting = false;
+    QRect placed;
+    int frame = 0;
+    auto* poll = new QTimer(&m);
+    QObject::connect(poll, &QTimer::timeout, &m, [&] {
+        if (!m.chooser->waiting()) return;
+        poll->stop();
+        // The desktop frames the window: its surface is made anew with a frame.
+        m.setWindowFlag(Qt::FramelessWindowHint, false);
+        if (m.windowHandle()) m.windowHandle()->destroy();
+        m.show();
+        framedWhileWaiting = true;
+        QTimer::singleShot(600, &m, [&] {
+            stillWaiting = m.chooser->waiting();
+            placed = m.frameGeometry();
+            frame = m.frameGeometry().height() - m.geometry().height();
+            m.chooser->BCancel_Click();
+        });
+    });
+    poll->start(50);
+    m.frame->Form_Load();
+    ASSERT_FALSE(m.Ended);
+    ASSERT_TRUE(framedWhileWaiting) << "the chooser did not open at the start";
+    ASSERT_TRUE(stillWaiting);
+    ASSERT_GT(frame, 0) << "the window has its frame";
+    const QScreen* s = m.screen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->availableGeometry().contains(placed))
+        << "window with its frame " << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    // Once the chooser has closed, the fit allows for the frame too.
+    pump(300);
+    const QRect bar = CardView::taskBarRect(s->geometry(), s->availableGeometry());
+    const int side = bar.top() <= 0 && bar.width() <= bar.height() ? bar.width() : 0;
+    const int frameWidth = m.frameGeometry().width() - m.form->width();
+    ASSERT_GT(frameWidth, 0);
+    const double expected = double(s->geometry().width() - side - frameWidth) / m.ui->PBase->Picture().width();
+    EXPECT_NEAR(m.zoom.ZoomFactors[0], expected, 1e-9);
+    EXPECT_TRUE(s->availableGeometry().contains(m.frameGeometry()));
+}
 
 // The menu bar and its menus keep the desktop's menu font whatever the card's size and text size.
 TEST_F(ViewTest, TheMenusKeepTheDesktopsMenuFontAtEveryZoomLevelAndTextSize) {
