@@ -14,6 +14,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSignalBlocker>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -180,6 +183,31 @@ void frmPrint::cbPrinter_Click() {
     populatePaperSize();
 }
 
+void frmPrint::fitLists() {
+    // The paper and tray lists are as wide as the form makes them, or wider when a name of the
+    // printer would not fit: the lists and buttons to their right move over and the dialog grows.
+    auto needed = [](const forms::ListBox& list) {
+        const QFontMetrics metrics(list.font());
+        int widest = 0;
+        for (int i = 0; i < list.ListCount(); ++i) widest = std::max(widest, metrics.horizontalAdvance(list.List(i)));
+        const int scrollBar = list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+        return widest + 2 * list.frameWidth() + scrollBar + 12;
+    };
+    const int gap = forms::toPx(300);
+    const int sizeWidth = std::max(forms::toPx(1800), needed(*cbSize));
+    const int sourceWidth = std::max(forms::toPx(1800), needed(*cbSource));
+    cbSize->resize(sizeWidth, cbSize->height());
+    Label2->resize(std::max(Label2->width(), sizeWidth), Label2->height());
+    const int sourceLeft = std::max(forms::toPx(6180), cbSize->geometry().right() + 1 + gap);
+    const int shift = sourceLeft - forms::toPx(6180);
+    cbSource->setGeometry(sourceLeft, cbSource->y(), sourceWidth, cbSource->height());
+    Label3->move(sourceLeft, Label3->y());
+    cmdOK->move(forms::toPx(6480) + shift, cmdOK->y());
+    cmdCancel->move(forms::toPx(6480) + shift, cmdCancel->y());
+    const int right = std::max({cbSource->geometry().right(), cmdOK->geometry().right()}) + 1;
+    setFixedSize(std::max(forms::toPx(8265), right + forms::toPx(285)), height());
+}
+
 void frmPrint::populatePaperSource() {
     w.Traceit(QStringLiteral("populatePaperSource"));
     cbSource->Clear();
@@ -189,6 +217,7 @@ void frmPrint::populatePaperSource() {
         cbSource->AddItem(QStringLiteral("not applicable"));
     for (const QString& n : names) cbSource->AddItem(n);
     cbSource->setListIndex(0);
+    fitLists();
 }
 
 void frmPrint::populatePaperSize() {
@@ -196,6 +225,7 @@ void frmPrint::populatePaperSize() {
     cbSize->Clear();
     for (const QString& n : platform::paperNames(w.Printer.DeviceName)) cbSize->AddItem(n);
     if (cbSize->ListCount() > 0) cbSize->setListIndex(0);
+    fitLists();
 }
 
 bool frmPrint::printerStillThere(const QString& name) {

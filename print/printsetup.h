@@ -64,6 +64,8 @@ private:
     // The printer is still installed; otherwise says so.
     bool printerStillThere(const QString& name);
     void selectPrinterAt(int index);
+    // Widens the paper and tray lists to their longest names, moving what stands to their right.
+    void fitLists();
 
     MainWindow& w;
     bool loaded_ = false;

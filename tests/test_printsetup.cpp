@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTest>
 
 using vektest::CupsServer;
@@ -456,4 +457,36 @@ TEST_F(PrintSetupTest, RememberedPrinterIsMeasuredOnItsOwnPaperAtTheNextStart) {
     ASSERT_EQ(prompts.script.count("msgbox"), 1);
     EXPECT_TRUE(prompts.script.lastText().startsWith("Printer's page width is less than 8 inches."))
         << prompts.script.lastText().toStdString();
+}
+
+// Paper and tray names are shown whole, however long the printer names them ("Letter (Borderless)",
+// "Large Capacity Tray"): every entry's text fits its list without a sideways scroll bar, the lists
+// stand side by side without overlapping, and the dialog holds them all.
+TEST_F(PrintSetupTest, EveryPaperAndTrayNameShowsWhole) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(true);
+    for (const char* printer : {"vektrays", "vekplain", "VEK PDF Printer"}) {
+        SCOPED_TRACE(printer);
+        withDialog([&](frmPrint& d) {
+            clickItem(*d.cbPrinter, printer);
+            for (forms::ListBox* list : {d.cbSize, d.cbSource}) {
+                SCOPED_TRACE(list->objectName().toStdString());
+                ASSERT_GT(list->ListCount(), 0);
+                const QFontMetrics metrics(list->font());
+                for (int i = 0; i < list->ListCount(); ++i)
+                    EXPECT_LE(metrics.horizontalAdvance(list->List(i)), list->viewport()->width() - 6)
+                        << list->List(i).toStdString();
+                EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+                EXPECT_TRUE(d.rect().contains(list->geometry()));
+            }
+            EXPECT_LT(d.cbPrinter->geometry().right(), d.cbSize->geometry().left());
+            EXPECT_LT(d.cbSize->geometry().right(), d.cbSource->geometry().left());
+            EXPECT_LT(d.cbSize->geometry().right(), d.cmdOK->geometry().left());
+            EXPECT_EQ(d.Label2->x(), d.cbSize->x());
+            EXPECT_EQ(d.Label3->x(), d.cbSource->x());
+            EXPECT_TRUE(d.rect().contains(d.cmdOK->geometry()));
+            EXPECT_TRUE(d.rect().contains(d.cmdCancel->geometry()));
+            QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+        });
+    }
 }
