@@ -15,24 +15,7 @@
 #include <random>
 #include <sys/resource.h>
 
-// Readable failures for the card's own types.
-namespace files {
-void PrintTo(const TextEntry& t, std::ostream* os) {
-    *os << '"' << t.text.toStdString() << "\" bits " << t.bits();
-}
-void PrintTo(const CardData& c, std::ostream* os) {
-    *os << "version " << c.version.toStdString() << ", partner \"" << c.partnerName.toStdString() << "\", \""
-        << c.partnerNumber.toStdString() << "\", marks";
-    for (bool m : c.marks)
-        *os << (m ? " 1" : " 0");
-    *os << ", texts";
-    for (const TextEntry& t : c.texts) {
-        *os << ' ';
-        PrintTo(t, os);
-    }
-}
-}  // namespace files
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/printto.h"
 
 using namespace files;
 using Status = CardReadResult::Status;

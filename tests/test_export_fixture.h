@@ -15,8 +15,7 @@
 #include <ostream>
 #include <vector>
 
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/printto.h"
 
 namespace exporttest {
 

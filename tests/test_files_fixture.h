@@ -19,17 +19,7 @@
 
 #include <ostream>
 
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-namespace files {
-inline void PrintTo(const CardData& c, std::ostream* os) {
-    *os << "version " << c.version.toStdString() << ", partner \"" << c.partnerName.toStdString() << "\", \""
-        << c.partnerNumber.toStdString() << "\", marks";
-    for (bool m : c.marks) *os << (m ? " 1" : " 0");
-    *os << ", texts";
-    for (const TextEntry& t : c.texts) *os << " \"" << t.text.toStdString() << "\"/" << t.bits();
-}
-}  // namespace files
+#include "support/printto.h"
 
 namespace filestest {
 

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <ostream>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/printto.h"
 
 namespace card {
 void PrintTo(const FitResult& r, std::ostream* os) { *os << r.font.toStdString() << " " << r.size; }

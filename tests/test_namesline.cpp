@@ -7,7 +7,7 @@
 
 #include <ostream>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/printto.h"
 
 namespace card {
 void PrintTo(const NameEntry& e, std::ostream* os) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/printto.h"
 
 namespace {
 
