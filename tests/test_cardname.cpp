@@ -27,6 +27,7 @@ TEST(CardName, Check) {
         {QStringLiteral("?"), Fault::RefusedCharacter},
         {QStringLiteral("say \"x\""), Fault::RefusedCharacter},
         {QStringLiteral("<a>"), Fault::RefusedCharacter},
+        {QStringLiteral("m>n"), Fault::RefusedCharacter},
         {QStringLiteral("../x"), Fault::RefusedCharacter},
         {QStringLiteral("a\tb"), Fault::ControlCharacter},
         {QStringLiteral("a\nb"), Fault::ControlCharacter},

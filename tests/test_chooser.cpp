@@ -163,9 +163,12 @@ TEST_F(ChooserTest, NamesWithDotsInsideAreCardsOfTheDataFolder) {
     EXPECT_EQ(QDir(home.documents()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "nothing outside the data folder";
 }
 
+// Which names are refused, and why, is tabled with the name check; here the chooser's part: the
+// message box, nothing named, the panel closed, and that the check is the one for the names a user
+// gives, which refuses the program's own temporary card name.
 struct NameCase {
     const char* name;
-    files::CardNameFault fault;
+    const char* message;
 };
 VEK_ROW_NAMES(NameCase, return caseName(row.name);)
 
@@ -182,7 +185,7 @@ TEST_P(ChooserNames, ARefusedNameIsReportedAndNothingIsNamed) {
     EXPECT_EQ(run(), QString());
     EXPECT_EQ(win().doc.CurrentCardName, QStringLiteral("Before"));
     ASSERT_EQ(boxes(), 1);
-    EXPECT_EQ(prompts.script.asked.back().text, files::invalidCardNameMessage(name, GetParam().fault));
+    EXPECT_EQ(prompts.script.asked.back().text, QString::fromUtf8(GetParam().message));
     EXPECT_EQ(prompts.script.asked.back().style, platform::vbInformation);
     EXPECT_EQ(prompts.script.asked.back().title, kBase);
     EXPECT_FALSE(win().ui->P3->isVisible());
@@ -190,19 +193,10 @@ TEST_P(ChooserNames, ARefusedNameIsReportedAndNothingIsNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ChooserNames,
-    ::testing::Values(NameCase{"a/b", files::CardNameFault::RefusedCharacter},
-                      NameCase{"a\\b", files::CardNameFault::RefusedCharacter},
-                      NameCase{"c:d", files::CardNameFault::RefusedCharacter},
-                      NameCase{"e*f", files::CardNameFault::RefusedCharacter},
-                      NameCase{"g?h", files::CardNameFault::RefusedCharacter},
-                      NameCase{"i\"j", files::CardNameFault::RefusedCharacter},
-                      NameCase{"k<l", files::CardNameFault::RefusedCharacter},
-                      NameCase{"m>n", files::CardNameFault::RefusedCharacter},
-                      NameCase{"tab\there", files::CardNameFault::ControlCharacter},
-                      NameCase{".", files::CardNameFault::DotName},
-                      NameCase{"..", files::CardNameFault::DotName},
-                      NameCase{"$$Tempcard", files::CardNameFault::Reserved},
-                      NameCase{"$$TEMPCARD", files::CardNameFault::Reserved}),
+    ::testing::Values(NameCase{"tab\there", "'tab\there' is an invalid file name.  Names cannot contain control "
+                                            "characters such as tabs or line breaks."},
+                      NameCase{"$$Tempcard", "'$$Tempcard' is an invalid file name.  The program keeps that name "
+                                             "for its own temporary card."}),
     RowName());
 
 TEST_F(ChooserTest, TheRefusedCharactersMessageReadsAsItAlwaysHas) {

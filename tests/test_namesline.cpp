@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineRow{"unforced_empty_partner", false, "", "", "", "Bob", "2", "Card", "Bob #2"},
         LineRow{"unforced_empty_nobody", false, "", "", "", "", "", "Card", "Card"},
         LineRow{"unforced_empty_nobody_unnamed", false, "", "", "", "", "", "", ""},
+        LineRow{"unforced_empty_number_only", false, "", "", "12345", "", "", "", ""},  // a number alone is no part
+        LineRow{"forced_blanks_at_the_ends", true, "", "  Joe  ", "", "", "", "", "Joe"},
         // The line is a caption in source form: an "&" in a name or card name is doubled.
         LineRow{"ampersand_in_name", true, "", "A&B", "", "C", "", "", "A&&B && C"},
         LineRow{"ampersand_in_card_name", false, "", "", "", "", "", "R&D", "R&&D"}),

@@ -78,14 +78,11 @@ TEST_P(SetSymRows, CaptionAndSymbols) {
     EXPECT_EQ(field(2).Tag(), QString::fromUtf8(GetParam().source));
 }
 
+// The escapes' rules are tabled where the caption is made; here that the window lays a symbol over
+// each suit escape and none over an escape of another character.
 INSTANTIATE_TEST_SUITE_P(Rows, SetSymRows,
-                         ::testing::Values(SymRow{"^C", "~~~", "c"},             // either case
-                                           SymRow{"^c^d", "~~~~~~", "cd"},       // adjacent escapes
-                                           SymRow{"2^3", "2~~~", ""},            // not a suit: blanks only
-                                           SymRow{"x^", "x~~~", ""},             // a caret at the end
-                                           SymRow{"4^S!", "4~~~!", "s"},
-                                           SymRow{"A&&B ^d", "A&&B ~~~", "d"},   // a literal ampersand
-                                           SymRow{"plain", "plain", ""}),
+                         ::testing::Values(SymRow{"^c^d", "~~~~~~", "cd"},  // adjacent escapes
+                                           SymRow{"2^3", "2~~~", ""}),     // not a suit: blanks only
     RowName());
 
 TEST_F(SetSymTest, SymbolAfterAnAmpersandStaysOnItsBlanks) {
@@ -279,20 +276,12 @@ TEST_P(SetNamesRows, ComposesTheLine) {
     EXPECT_EQ(w.doc.Modified, r.modified);
 }
 
+// The line's rules are tabled where they are composed; here the window's part: the line, its tag
+// and the open box take the text, it turns bold, and the card counts as changed only when it did.
 INSTANTIATE_TEST_SUITE_P(
     Table, SetNamesRows,
     ::testing::Values(NamesRow{true, "old", "Joe", "12345", "Ann", "", "c", "Joe #12345 && Ann", true},
-                      NamesRow{true, "Joe", "Joe", "", "", "", "c", "Joe", false},
-                      NamesRow{true, "old", "", "", "Ann", "77", "c", "Ann #77", true},
-                      NamesRow{true, "old", "", "", "", "", "Club", "Club", true},
-                      NamesRow{true, "old", "", "", "", "", "", "", true},
-                      NamesRow{false, "typed", "Joe", "", "Ann", "", "c", "typed", false},
-                      NamesRow{false, "", "Joe", "", "Ann", "", "c", "Joe", true},
-                      NamesRow{false, "", "", "", "Ann", "", "c", "Ann", true},
-                      NamesRow{false, "", "", "", "", "", "Club", "Club", true},
-                      NamesRow{false, "", "", "12345", "", "", "", "", false},      // a number alone is no part
-                      NamesRow{true, "", "  Joe  ", "", "", "", "", "Joe", true},   // blanks at the ends go
-                      NamesRow{true, "", "R&D", "", "", "", "", "R&&D", true}),  // shown as typed
+                      NamesRow{true, "Joe", "Joe", "", "", "", "c", "Joe", false}),
     RowName());
 
 TEST_F(TextWindowTest, SetNamesDoesNothingWithoutANamesField) {
