@@ -583,11 +583,10 @@ TEST_F(KeysTest, TheWindowHandsItsFocusToTheCard) {
     w.view->Form_GotFocus();
     EXPECT_TRUE(traceSinceMark().contains(QStringLiteral("Form_GotFocus")));
     w.activateWindow();
-    if (QTest::qWaitForWindowActive(&w, 500)) {
-        w.ui->P1->clearFocus();
-        w.view->Form_GotFocus();
-        EXPECT_EQ(QApplication::focusWidget(), w.ui->P1);
-    }
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.ui->P1->clearFocus();
+    w.view->Form_GotFocus();
+    EXPECT_EQ(QApplication::focusWidget(), w.ui->P1);
 }
 
 }  // namespace

@@ -109,11 +109,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, FitFactors,
 
 class ViewTest : public ViewWindowTest {
 protected:
-    // The card picture's width for a fit factor, which the screen decides: the blank card stretched by it.
-    int cardWidthAt(double scale) {
-        const int base = win().ui->PBase->Picture().width();
-        return std::max(1, int(base * scale + 0.5));
-    }
     void click(const char* item) { win().menu(QString::fromLatin1(item)).action()->trigger(); }
     void key(int qtKey, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(win().ui->P1, Qt::Key(qtKey), m);
@@ -183,59 +178,78 @@ TEST_F(ViewTest, ZoomGoesThroughTheElevenLevelsWithBeepsAtBothEnds) {
     EXPECT_FALSE(w.flags.Resizing);
 }
 
-TEST_F(ViewTest, FitToWidthTogglesAndZoomLeavesItAtTheNearestLevel) {
+// Fit to width and fit to height: each is a toggle that stretches the card to the screen's width or
+// height, is saved, and gives way to zoom at the level next to the factor. The factor is worked
+// out here from the screen, the frame and the blank card's 2396 x 2473 pixels, as the fit factor
+// table above has it with no taskbar in the way: the width less the frame's, over the card's
+// width; the height less the frame's and 8 pixels, over the card's height.
+struct FitModeCase {
+    const char* item;
+    const char* other;
+    const char* fitSetting;
+    bool width;
+    bool zoomIn;  // how the fit is left at the end
+};
+VEK_ROW_NAMES(FitModeCase, return caseName(row.item);)
+
+class FitMode : public ViewTest, public ::testing::WithParamInterface<FitModeCase> {};
+
+TEST_P(FitMode, TogglesFitsTheCardToTheScreenAndZoomLeavesIt) {
+    const FitModeCase& c = GetParam();
     startView();
     MainWindow& w = win();
     const QScreen* s = w.screen();
     ASSERT_NE(s, nullptr);
-    const int tpp = w.scale.TwipsPerPixel;
+    ASSERT_EQ(s->availableGeometry(), s->geometry()) << "the test screen has no taskbar";
+    ASSERT_EQ(w.ui->PBase->Picture().size(), QSize(2396, 2473));
+    const double fit = c.width ? double(s->geometry().width() - (w.frameGeometry().width() - w.form->width())) / 2396
+                               : double(s->geometry().height() - (w.frameGeometry().height() - w.form->height()) - 8) /
+                                     2473;
+    ASSERT_TRUE(fit > kLevels[1] && fit < kLevels[11]) << "the test screen's fit " << fit << " is inside the zoom table";
 
-    click("MFitScreenWidth");
-    ASSERT_TRUE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
-    EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenHeight")).Checked());
-    const QRect bar = CardView::taskBarRect(s->geometry(), s->availableGeometry());
-    const double fit = CardView::fitWidthFactor(double(s->geometry().width()) * tpp, bar,
-                                                double(w.frameGeometry().width() - w.form->width()) * tpp, tpp,
-                                                w.ui->PBase->Width());
-    EXPECT_DOUBLE_EQ(w.zoom.ZoomFactors[0], fit);
-    if (fit >= 0.2 && fit <= 1.0) EXPECT_EQ(w.ui->P1->width(), cardWidthAt(fit));
-    EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("1"));
+    click(c.item);
+    ASSERT_TRUE(w.menu(QString::fromLatin1(c.item)).Checked());
+    EXPECT_FALSE(w.menu(QString::fromLatin1(c.other)).Checked());
+    EXPECT_NEAR(w.zoom.ZoomFactors[0], fit, 1e-9);
+    EXPECT_EQ(w.ui->P1->width(), int(2396 * fit + 0.5));
+    EXPECT_EQ(setting(QStringLiteral("Fit")), QString::fromLatin1(c.fitSetting));
 
     // The second use returns to the level in use before.
-    click("MFitScreenWidth");
-    EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+    click(c.item);
+    EXPECT_FALSE(w.menu(QString::fromLatin1(c.item)).Checked());
     EXPECT_EQ(w.zoom.ZoomFactors[0], 0);
     EXPECT_EQ(w.ui->P1->width(), kCardWidths[4]);
     EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("0"));
 
-    // Fit again, then zoom out: the largest level not bigger than the fit factor.
-    click("MFitScreenWidth");
-    click("MZoomOut");
-    const int from = CardView::levelAboveFit(kLevels, 11, fit, 4);
-    const int expected = from > 1 ? from - 1 : from;
+    // Fit again, then zoom: out steps down from the smallest level not below the factor, in steps
+    // up from the largest level not above it; either way to the next level past the factor.
+    click(c.item);
+    int below = 1, above = 11;
+    for (int i = 1; i <= 11; ++i) {
+        if (kLevels[i] <= fit) below = i;
+        if (kLevels[12 - i] >= fit) above = 12 - i;
+    }
+    const int expected = c.zoomIn ? std::min(below + 1, 11) : std::max(above - 1, 1);
+    click(c.zoomIn ? "MZoomIn" : "MZoomOut");
     EXPECT_EQ(w.zoom.ZoomIndex, expected);
     EXPECT_EQ(w.zoom.ZoomFactors[0], 0);
-    EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+    EXPECT_FALSE(w.menu(QString::fromLatin1(c.item)).Checked());
     EXPECT_EQ(w.ui->P1->width(), kCardWidths[expected]);
     EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("0"));
     EXPECT_EQ(setting(QStringLiteral("Zoom")), QString::number(expected));
 }
 
-TEST_F(ViewTest, FitToHeightAndCtrlZeroSwitchBetweenTheFitModes) {
+INSTANTIATE_TEST_SUITE_P(Modes, FitMode,
+                         ::testing::Values(FitModeCase{"MFitScreenWidth", "MFitScreenHeight", "1", true, false},
+                                           FitModeCase{"MFitScreenHeight", "MFitScreenWidth", "2", false, true}),
+                         RowName());
+
+TEST_F(ViewTest, CtrlZeroGoesFromFitToHeightToFitToWidthAndStaysThere) {
     startView();
     MainWindow& w = win();
-    const QScreen* s = w.screen();
-    ASSERT_NE(s, nullptr);
-    const int tpp = w.scale.TwipsPerPixel;
-
     click("MFitScreenHeight");
     ASSERT_TRUE(w.menu(QStringLiteral("MFitScreenHeight")).Checked());
-    const QRect bar = CardView::taskBarRect(s->geometry(), s->availableGeometry());
-    const double fit = CardView::fitHeightFactor(double(s->geometry().height()) * tpp, bar,
-                                                 double(w.frameGeometry().height() - w.form->height()) * tpp, tpp,
-                                                 w.ui->PBase->Height());
-    EXPECT_DOUBLE_EQ(w.zoom.ZoomFactors[0], fit);
-    EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("2"));
+    const double heightFit = w.zoom.ZoomFactors[0];
 
     // Ctrl+0 goes to fit to width directly, and a second Ctrl+0 leaves it on.
     QTest::keyClick(w.ui->P1, Qt::Key_0, Qt::ControlModifier);
@@ -243,20 +257,14 @@ TEST_F(ViewTest, FitToHeightAndCtrlZeroSwitchBetweenTheFitModes) {
     EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenHeight")).Checked());
     EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("1"));
     const double widthFit = w.zoom.ZoomFactors[0];
+    EXPECT_GT(widthFit, 0);
+    EXPECT_NE(widthFit, heightFit);
     markTrace();
     QTest::keyClick(w.ui->P1, Qt::Key_0, Qt::ControlModifier);
     EXPECT_TRUE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
     EXPECT_DOUBLE_EQ(w.zoom.ZoomFactors[0], widthFit);
     // An unchanged fit factor needs no rebuild.
     EXPECT_EQ(countSinceMark(QStringLiteral("RebuildScreenImage")), 0);
-
-    // Zoom in ends it at the smallest level at least as big as the factor.
-    const int from = CardView::levelBelowFit(kLevels, 11, widthFit, w.zoom.ZoomIndex);
-    const int expected = from < 11 ? from + 1 : from;
-    click("MZoomIn");
-    EXPECT_EQ(w.zoom.ZoomIndex, expected);
-    EXPECT_FALSE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
-    EXPECT_EQ(w.zoom.ZoomFactors[0], 0);
 }
 
 // A fit factor outside the zoom table: zoom still ends the fit mode, beeps at the end of the
@@ -752,17 +760,15 @@ TEST_F(ViewTest, FillInCheckmarksRebuildsKeepsTicksAndIsSaved) {
     EXPECT_TRUE(w.menu(QStringLiteral("mFillIn")).Checked());
     EXPECT_EQ(setting(QStringLiteral("Fillincheckmarks")), QStringLiteral("1"));
     EXPECT_EQ(card(), before);
-    if (layoutBuilt()) {
-        // The checkmarks are made anew as filled squares; circles stay circles.
-        int squares = 0;
-        for (int i : w.ui->AMark->indexes()) {
-            if (i == 0) continue;
-            const QString cap = (*w.ui->AMark)(i).Caption();
-            EXPECT_NE(cap, QString(QChar(252))) << i;
-            if (cap == QString(QChar(110))) ++squares;
-        }
-        EXPECT_GT(squares, 0);
+    // The checkmarks are made anew as filled squares; circles stay circles.
+    int squares = 0;
+    for (int i : w.ui->AMark->indexes()) {
+        if (i == 0) continue;
+        const QString cap = (*w.ui->AMark)(i).Caption();
+        EXPECT_NE(cap, QString(QChar(252))) << i;
+        if (cap == QString(QChar(110))) ++squares;
     }
+    EXPECT_GT(squares, 0);
     w.view->mFillIn_Click();
     EXPECT_FALSE(w.menu(QStringLiteral("mFillIn")).Checked());
     EXPECT_EQ(setting(QStringLiteral("Fillincheckmarks")), QStringLiteral("0"));

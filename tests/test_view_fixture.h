@@ -28,13 +28,15 @@ inline files::CardData comparable(files::CardData c) {
 class ViewWindowTest : public WindowTest {
 protected:
     // Starts the window with a settings file (so no first run) and the layout file copied from
-    // the template for this screen; extra settings lines may be given.
+    // the template for this screen; extra settings lines may be given. The card's fields are the
+    // template's: a test here never passes on a card without them.
     void startView(const QByteArray& settingsLines = QByteArray()) {
         writeViewFiles(settingsLines);
         start();
         ASSERT_FALSE(ended);
         win().flags.TraceAll = true;
-        ensureFields();
+        built_ = win().ui->AMark->UBound() >= 3 && win().ui->AText->UBound() >= 2;
+        ASSERT_TRUE(built_) << "the layout build made no fields from the template";
         pump();
     }
 
@@ -42,10 +44,11 @@ protected:
     void writeViewFiles(const QByteArray& settingsLines) {
         home.write(QStringLiteral("VEK.Ini"), "' settings\r\n" + settingsLines);
         const QString tpl = home.program() + QLatin1Char('/') + app::templateFileName(forms::twipsPerPixel());
-        if (QFile::exists(tpl)) {
-            QFile f(tpl);
-            if (f.open(QIODevice::ReadOnly)) home.write(QStringLiteral("Definitions.Ini"), f.readAll());
-        }
+        QFile f(tpl);
+        if (f.open(QIODevice::ReadOnly))
+            home.write(QStringLiteral("Definitions.Ini"), f.readAll());
+        else
+            ADD_FAILURE() << "the layout template " << tpl.toStdString() << " cannot be read";
     }
 
     // True when the layout build made the card's fields from the layout file.
@@ -57,44 +60,6 @@ protected:
         for (int i = 1; i < int(codes.size()); ++i)
             if (codes[i] == code) return i;
         return 0;
-    }
-
-    // Until the layout build makes fields, three marks and two text fields of the tests' own,
-    // with highlight strips and a Tab sequence 1 -> 1003 -> 2, 1001 -> 1002 -> 1.
-    void ensureFields() {
-        MainControls& c = *win().ui;
-        built_ = c.AMark->UBound() >= 3 && c.AText->UBound() >= 2;
-        if (built_) return;
-        const int tpp = win().scale.TwipsPerPixel;
-        for (int i = 1; i <= 3; ++i) {
-            if (c.AMark->exists(i)) continue;
-            c.AMark->Load(i);
-            forms::Label& m = (*c.AMark)(i);
-            m.setCaption(QString(QChar(252)));
-            m.Move(20.0 * i * tpp, 20.0 * tpp, 15.0 * tpp, 15.0 * tpp);
-            m.setVisible(false);
-        }
-        for (int i = 1; i <= 2; ++i) {
-            if (c.AText->exists(i)) continue;
-            c.AText->Load(i);
-            forms::Label& t = (*c.AText)(i);
-            t.Move(20.0 * tpp, 60.0 * i * tpp, 200.0 * tpp, 18.0 * tpp);
-            t.setCaption(QString());
-            t.setTag(QString());
-            t.setAlignment(2);
-            t.setVisible(true);
-            if (!c.Highlight->exists(i)) c.Highlight->Load(i);
-            forms::Label& h = (*c.Highlight)(i);
-            h.Move(t.Left(), t.Top(), t.Width(), t.Height());
-            h.setVisible(false);
-            h.ZOrder(1);
-        }
-        std::vector<int>& seq = win().layout.TabSequence;
-        seq.assign(1004, 0);
-        seq[1] = 1003;
-        seq[1003] = 2;
-        seq[1001] = 1002;
-        seq[1002] = 1;
     }
 
     // A card with something of every kind: ticks, texts with "&" and a suit, bold, italic,
