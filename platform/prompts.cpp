@@ -4,7 +4,10 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -60,6 +63,15 @@ int closeAnswer(const std::vector<ButtonSpec>& buttons) {
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
+// The width a desktop needs to show a title whole: the text, which title bars often draw in bold,
+// beside a window icon and three buttons, with some room to spare.
+int titleRoom(const QString& title) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(title) + 6 * metrics.height();
+}
+
 // Shows a widget that is not a QDialog application-modal until it hides.
 class HideWatcher : public QObject {
 public:
@@ -91,10 +103,17 @@ public:
     }
 
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override {
-        bool ok = false;
-        const QString text = QInputDialog::getText(dialogParent(), titleOrDefault(title), prompt, QLineEdit::Normal,
-                                                   defaultText, &ok);
-        return ok ? text : QString();
+        QInputDialog dialog(dialogParent());
+        dialog.setWindowTitle(titleOrDefault(title));
+        dialog.setLabelText(prompt);
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setTextValue(defaultText);
+        // The dialog takes its size from its layout: the entry line is made wide enough.
+        if (auto* entry = dialog.findChild<QLineEdit*>()) {
+            const QMargins m = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+            entry->setMinimumWidth(titleRoom(dialog.windowTitle()) - m.left() - m.right());
+        }
+        return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     }
 
     bool printDialog(QPrinter& printer) override {

@@ -116,3 +116,24 @@ TEST(ScreenPrompts, InputBoxReturnsTextOrEmptyOnCancel) {
         EXPECT_EQ(InputBox("Name?", "", "start"), accept ? QString("entered") : QString());
     }
 }
+
+// The input box is wide enough for its own title beside the window's buttons: a desktop draws the
+// title, often in bold, and cuts it short ("Print ca... to disk") in a box narrower than that.
+TEST(ScreenPrompts, InputBoxIsWideEnoughForItsTitle) {
+    for (const char* title : {"Print card image to disk", "Orlentide", "A much longer title for an input box than any"}) {
+        SCOPED_TRACE(title);
+        int width = 0;
+        QTimer::singleShot(0, [&width] {
+            auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            width = dlg->width();
+            dlg->reject();
+        });
+        InputBox("Enter name to use for image file", QString::fromLatin1(title), "Card Image.png");
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        // The title, and room for a window icon and three buttons of about the title's height.
+        const QFontMetrics metrics(bold);
+        EXPECT_GE(width, metrics.horizontalAdvance(QString::fromLatin1(title)) + 4 * metrics.height());
+    }
+}
