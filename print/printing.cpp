@@ -504,6 +504,7 @@ void Printing::PrintImage(QPainter& painter, const QImage& picture, double& X, d
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         const QRect target(int(std::lround(X)), int(std::lround(Y)), int(std::lround(W)), int(std::lround(H)));
         painter.drawImage(target, picture);
+        if (onPrintImage) onPrintImage(picture, target, painter);
         w.Traceit(QStringLiteral("  PrintImage results: Set=True, Stretch=%1, SelObj=0").arg(picture.isNull() ? 0 : 1));
     } catch (const std::exception& e) {
         w.Traceit(QStringLiteral("Error in PrintImage: %1, %2, %3, %4 -- %5, %6")

@@ -11,6 +11,7 @@ class MainWindow;
 class QImage;
 class QPainter;
 class QPrinter;
+class QRect;
 namespace forms { class PictureBox; }
 
 class Printing {
@@ -80,6 +81,9 @@ public:
     std::unique_ptr<QPrinter> dc;
     // Writes the export buffer to the image file the user names.
     std::unique_ptr<ImageExport> exporter;
+    // Told of every card picture drawn on a page, with the rectangle it fills there (in device
+    // pixels) and the painter of that page: for those who look at what was printed.
+    std::function<void(const QImage& picture, const QRect& target, QPainter& page)> onPrintImage;
 
 private:
     void toggleColour(const char* own, const char* other, const QString& name);
