@@ -29,6 +29,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 Printing::Printing(MainWindow& w) : exporter(std::make_unique<ImageExport>(w)), w(w) {}
@@ -517,12 +518,44 @@ void Printing::PrintImage(QPainter& painter, const QImage& picture, double& X, d
     }
 }
 
+namespace {
+
+// The colour adjustment of black printing, for each 8-bit primary: the source taken between the
+// reference black (0.01%) and white (99.99%), then the gamma power.
+const std::array<double, 256>& adjustedPrimaries() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        const double black = 0.0001, white = 0.9999, gamma = 3.2767;
+        for (int v = 0; v < 256; ++v) {
+            const double x = std::clamp((v / 255.0 - black) / (white - black), 0.0, 1.0);
+            t[size_t(v)] = std::pow(x, gamma);
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+QRgb Printing::adjustedGrey(QRgb colour) {
+    // No colourfulness left: the primaries weighed as a luminance.
+    const std::array<double, 256>& p = adjustedPrimaries();
+    const double y = 0.299 * p[size_t(qRed(colour))] + 0.587 * p[size_t(qGreen(colour))] + 0.114 * p[size_t(qBlue(colour))];
+    const int g = std::clamp(int(std::lround(255.0 * y)), 0, 255);
+    return qRgba(g, g, g, qAlpha(colour));
+}
+
 void Printing::MakeGray(forms::PictureBox& Pic) {
     w.Traceit(QStringLiteral("MakeGray"));
     try {
         QImage& surface = Pic.Image();
-        const QImage grey = surface.convertToFormat(QImage::Format_Grayscale8);
-        surface = grey.convertToFormat(surface.format());
+        const QImage::Format format = surface.format();
+        QImage image = surface.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) row[x] = adjustedGrey(row[x]);
+        }
+        surface = image.convertToFormat(format);
         Pic.update();
     } catch (const std::exception&) {
         w.Traceit(QStringLiteral("Error in MakeGray"));

@@ -2,6 +2,7 @@
 // Printing, image export and the clipboard copy through one pipeline; printer set-up.
 #include "platform/printjob.h"
 
+#include <QRgb>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -65,6 +66,9 @@ public:
                                double unknownWidth);
     static bool blackPrinting(bool mono, bool color, int bitsPerPixel);
     static bool greyConversion(bool anyOutputMode, bool mono);
+    // The grey black printing gives a colour: each primary taken between a reference black of 0.01%
+    // and a reference white of 99.99%, raised to the power 3.2767, then all colour taken out.
+    static QRgb adjustedGrey(QRgb colour);
     // The names line of the partner's card.
     static QString partnerNamesLine(const QString& partnerName, const QString& partnerNumber, const QString& cardName,
                                     const QString& myName, const QString& current);

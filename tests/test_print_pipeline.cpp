@@ -67,6 +67,33 @@ TEST(PrintRules, BlackAndGreyTable) {
     }
 }
 
+// Black printing's colour adjustment, worked out by hand: each primary v / 255 is taken between the
+// reference black 0.0001 and the reference white 0.9999 ((x - 0.0001) / 0.9998), raised to the
+// power 3.2767, and the colour is taken out with the weights 0.299, 0.587 and 0.114; 255 times that,
+// rounded. Plain luminance would give 128, 71, 132 and 200 for the grey, the two pens and the light grey.
+TEST(PrintRules, GreyOfTheColourAdjustment) {
+    struct Row {
+        QRgb colour;
+        int grey;
+    };
+    const Row rows[] = {
+        {qRgb(255, 255, 255), 255},  // 1, 1, 1
+        {qRgb(0, 0, 0), 0},
+        {qRgb(128, 128, 128), 27},   // 0.50196^3.2767 = 0.10452; 26.65
+        {qRgb(200, 200, 200), 115},  // 0.78431^3.2767 = 0.45121; 115.06
+        {qRgb(195, 17, 25), 32},     // red pen: 0.41528, 0.00014, 0.00049; 31.70
+        {qRgb(62, 153, 206), 43},    // blue pen: 0.00971, 0.18755, 0.49710; 43.27
+        {qRgb(255, 0, 0), 76},       // 0.299 x 255 = 76.25
+        {qRgb(0, 255, 0), 150},      // 0.587 x 255 = 149.69
+    };
+    for (const Row& r : rows) {
+        const QRgb g = Printing::adjustedGrey(r.colour);
+        EXPECT_EQ(qRed(g), r.grey) << std::hex << r.colour;
+        EXPECT_EQ(qGreen(g), r.grey) << std::hex << r.colour;
+        EXPECT_EQ(qBlue(g), r.grey) << std::hex << r.colour;
+    }
+}
+
 TEST(PrintRules, PartnerNamesLine) {
     const QString ten(10, QLatin1Char(' '));
     struct Row {
@@ -135,6 +162,21 @@ TEST_F(PrintWindowTest, BothMethodsCopyTheSameSize) {
     ASSERT_FALSE(primary.isNull());
     ASSERT_FALSE(secondary.isNull());
     EXPECT_EQ(primary.size(), secondary.size());
+}
+
+// MakeGray turns a picture box's image grey by the colour adjustment: the rows of the table above.
+TEST_F(PrintWindowTest, MakeGrayGivesTheAdjustedGreys) {
+    startFilled();
+    forms::PictureBox& box = *win().ui->P2;
+    QImage picture(4, 1, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(128, 128, 128), qRgb(195, 17, 25), qRgb(62, 153, 206), qRgb(255, 255, 255)};
+    const int greys[] = {27, 32, 43, 255};
+    for (int x = 0; x < 4; ++x) picture.setPixel(x, 0, colours[x]);
+    box.setPicture(picture);
+    win().printing->MakeGray(box);
+    const QImage grey = box.Image().convertToFormat(QImage::Format_RGB32);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(grey.pixel(x, 0) & 0xffffff, qRgb(greys[x], greys[x], greys[x]) & 0xffffff) << x;
+    box.clearPicture();
 }
 
 TEST_F(PrintWindowTest, PrintInBlackTurnsTheCopyGrey) {
