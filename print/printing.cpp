@@ -502,11 +502,17 @@ void Printing::tellBuiltinFile(const QString& path) {
 void Printing::PrintImage(QPainter& painter, const QImage& picture, double& X, double& Y, double& W, double& H) {
     w.Traceit(QStringLiteral("PrintImage %1, %2, %3, %4").arg(X).arg(Y).arg(W).arg(H));
     try {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        // What the page took: the smoothing, the picture drawn, and which picture it was.
+        const bool set = painter.isActive();
+        if (set) painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         const QRect target(int(std::lround(X)), int(std::lround(Y)), int(std::lround(W)), int(std::lround(H)));
-        painter.drawImage(target, picture);
+        const bool stretched = set && !picture.isNull() && target.isValid();
+        if (stretched) painter.drawImage(target, picture);
         if (onPrintImage) onPrintImage(picture, target, painter);
-        w.Traceit(QStringLiteral("  PrintImage results: Set=True, Stretch=%1, SelObj=0").arg(picture.isNull() ? 0 : 1));
+        w.Traceit(QStringLiteral("  PrintImage results: Set=%1, Stretch=%2, SelObj=%3")
+                      .arg(set ? QStringLiteral("True") : QStringLiteral("False"))
+                      .arg(stretched ? 1 : 0)
+                      .arg(stretched ? picture.cacheKey() : 0));
     } catch (const std::exception& e) {
         w.Traceit(QStringLiteral("Error in PrintImage: %1, %2, %3, %4 -- %5, %6")
                       .arg(X)

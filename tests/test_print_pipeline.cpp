@@ -179,6 +179,32 @@ TEST_F(PrintWindowTest, MakeGrayGivesTheAdjustedGreys) {
     box.clearPicture();
 }
 
+// The results line tells what happened to the page: the smoothing set, the picture drawn, and the
+// picture that was drawn (its key); a page that cannot be painted on gets none of them.
+TEST_F(PrintWindowTest, PrintImageResultsTellWhatHappened) {
+    startFilled();
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QImage page(100, 100, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    double x = 10, y = 20, wd = 40, ht = 20;
+    {
+        QPainter painter(&page);
+        markTrace();
+        win().printing->PrintImage(painter, picture, x, y, wd, ht);
+    }
+    EXPECT_EQ(page.pixel(30, 30) & 0xffffff, 0xff0000u) << "the picture is on the page";
+    EXPECT_EQ(traceSinceMark().join(QLatin1Char('\n')).toStdString(),
+              QStringLiteral("PrintImage 10, 20, 40, 20\n  PrintImage results: Set=True, Stretch=1, SelObj=%1")
+                  .arg(picture.cacheKey())
+                  .toStdString());
+    QPainter idle;  // painting on nothing
+    markTrace();
+    win().printing->PrintImage(idle, picture, x, y, wd, ht);
+    EXPECT_EQ(traceSinceMark().join(QLatin1Char('\n')).toStdString(),
+              std::string("PrintImage 10, 20, 40, 20\n  PrintImage results: Set=False, Stretch=0, SelObj=0"));
+}
+
 TEST_F(PrintWindowTest, PrintInBlackTurnsTheCopyGrey) {
     startFilled();
     MainWindow& w = win();
