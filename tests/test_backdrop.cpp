@@ -102,7 +102,9 @@ TEST_P(TileTest, ScaleAndTopRules) {
         EXPECT_EQ(QColor(s.pixel(k * step, first + k * step)), QColor(Qt::red)) << k;
         EXPECT_EQ(QColor(s.pixel(k * step + step / 2, first + k * step + step / 2)), QColor(Qt::blue)) << k;
     }
-    if (first > 0) EXPECT_EQ(QColor(s.pixel(5, first - 1)), QColor(Qt::green)) << "nothing is painted above the top";
+    if (first > 0) {
+        EXPECT_EQ(QColor(s.pixel(5, first - 1)), QColor(Qt::green)) << "nothing is painted above the top";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TileTest,

@@ -73,8 +73,9 @@ TEST_F(CardPixelsTest, EveryZoomLevelAndTheFitShowTheCardsPixelsAsBefore) {
         const int level = w.zoom.ZoomIndex;
         const QString d = digest(QStringLiteral("level %1").arg(level));
         auto [it, fresh] = firstVisit.emplace(level, d);
-        if (!fresh)
+        if (!fresh) {
             EXPECT_EQ(d.toStdString(), it->second.toStdString()) << "level " << level << " came back different";
+        }
     };
     // The card as filled in has not been through a rebuild yet (its texts are not fitted):
     // the first picture is taken after one.

@@ -150,7 +150,7 @@ TEST_F(ChooserTest, ANameIsReturnedTrimmedInTheCaseTyped) {
 
 TEST_F(ChooserTest, NamesWithDotsInsideAreCardsOfTheDataFolder) {
     startCard();
-    for (const QString name : {QStringLiteral("Wait..."), QStringLiteral("a..b"), QStringLiteral("...")}) {
+    for (const QString& name : {QStringLiteral("Wait..."), QStringLiteral("a..b"), QStringLiteral("...")}) {
         whenChooserWaits(win(), [&] {
             typeName(win(), name);
             clickOK(win());

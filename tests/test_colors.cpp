@@ -76,7 +76,9 @@ TEST_F(ColorsTest, TheSampleTextIsNotClippedAtTheLargestTextSize) {
         EXPECT_LE(t.TextHeight(sample.Caption()), sample.Height()) << "at " << sample.font().Size << " points";
         EXPECT_LE(sample.Top() + sample.Height(), (*ui().ColorSample)(0).Top()) << "the sample runs under the swatches";
         EXPECT_LE(sample.font().Size, forms::realizedSize(r.textSize, win().scale.TwipsPerPixel));
-        if (r.textSize <= 5.5) EXPECT_DOUBLE_EQ(sample.font().Size, forms::realizedSize(r.textSize, win().scale.TwipsPerPixel));
+        if (r.textSize <= 5.5) {
+            EXPECT_DOUBLE_EQ(sample.font().Size, forms::realizedSize(r.textSize, win().scale.TwipsPerPixel));
+        }
         QTest::mouseClick(&win().ui->ColorBut(1), Qt::LeftButton);
     }
 }

@@ -144,8 +144,12 @@ TEST_P(Entering, AsksWhenTheCardChangedAndCancelChangesNothing) {
     EXPECT_EQ(w.designMode(), k.entered);
     EXPECT_EQ(home.exists(QStringLiteral("Club.vek")), k.saved);
     // The open edit was committed first: it is in the card that stays, or in the card saved.
-    if (k.uncommitted && !k.entered) EXPECT_EQ(text(5).Tag(), QStringLiteral("typed"));
-    if (k.uncommitted && k.saved) EXPECT_TRUE(home.read(QStringLiteral("Club.vek")).contains("typed"));
+    if (k.uncommitted && !k.entered) {
+        EXPECT_EQ(text(5).Tag(), QStringLiteral("typed"));
+    }
+    if (k.uncommitted && k.saved) {
+        EXPECT_TRUE(home.read(QStringLiteral("Club.vek")).contains("typed"));
+    }
     if (!k.entered) {
         // Cancel: the card, its scheme and the menus as they were.
         EXPECT_TRUE(w.doc.Modified);
@@ -407,7 +411,9 @@ TEST_F(DesignTest, UndoTakesBackWhatHangsOnTheRemovedField) {
     EXPECT_EQ(w.layout.TabSequence[1], 0);
     EXPECT_EQ(w.layout.TabSequence[std::size_t(n)], 0);
     for (int i : c().SText->indexes())
-        if (i > 0) EXPECT_NE((*c().SText)(i).Tag().toInt(), n);
+        if (i > 0) {
+            EXPECT_NE((*c().SText)(i).Tag().toInt(), n);
+        }
     EXPECT_EQ(w.edit.tindex, 0);
 }
 
@@ -553,7 +559,9 @@ TEST_P(Recording, EachClickLinksThePreviousFieldToTheClickedOne) {
         for (std::size_t i = 1; i < before.size(); ++i) {
             bool named = false;
             for (auto [from, to] : k.links) named = named || std::size_t(from) == i;
-            if (!named) EXPECT_EQ(seq[i], before[i]) << i;
+            if (!named) {
+                EXPECT_EQ(seq[i], before[i]) << i;
+            }
         }
     }
     EXPECT_TRUE(w.designSel.TabLast == k.clicks.back());

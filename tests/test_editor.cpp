@@ -271,10 +271,18 @@ TEST_P(StyleKeys, ACtrlKeyRestylesTheWholeFieldAndEndsTheEdit) {
     key(GetParam().key, Qt::ControlModifier);
     forms::Label& f = field(1);
     const QString item = QString::fromLatin1(GetParam().item);
-    if (item == QLatin1String("mpopBold")) EXPECT_TRUE(f.font().Bold);
-    if (item == QLatin1String("mpopItalic")) EXPECT_TRUE(f.font().Italic);
-    if (item == QLatin1String("mpopLeft")) EXPECT_EQ(f.Alignment(), 0);
-    if (item == QLatin1String("mpopHilite")) EXPECT_TRUE(strip(1).Visible());
+    if (item == QLatin1String("mpopBold")) {
+        EXPECT_TRUE(f.font().Bold);
+    }
+    if (item == QLatin1String("mpopItalic")) {
+        EXPECT_TRUE(f.font().Italic);
+    }
+    if (item == QLatin1String("mpopLeft")) {
+        EXPECT_EQ(f.Alignment(), 0);
+    }
+    if (item == QLatin1String("mpopHilite")) {
+        EXPECT_TRUE(strip(1).Visible());
+    }
     EXPECT_TRUE(win().doc.Modified);
     EXPECT_TRUE(noBox()) << "the edit ended";
     EXPECT_EQ(f.Tag(), QStringLiteral("3NT")) << "and committed the text typed so far";

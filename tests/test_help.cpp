@@ -283,7 +283,9 @@ TEST_F(HelpPrintTest, ARightPressOnTheFirstLinePrintsTheHelp) {
     EXPECT_TRUE(pages[designPage - 1].trimmed().endsWith(QString(96, QLatin1Char('_'))));
     // Headings are bold: a bold face is embedded beside the regular one.
     const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
-    if (!fonts.isEmpty()) EXPECT_TRUE(fonts.contains(QStringLiteral("Bold"))) << fonts.toStdString();
+    if (!fonts.isEmpty()) {
+        EXPECT_TRUE(fonts.contains(QStringLiteral("Bold"))) << fonts.toStdString();
+    }
     EXPECT_TRUE(traced(QStringLiteral("Thelp_MouseDown")));
 }
 

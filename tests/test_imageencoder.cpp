@@ -74,7 +74,9 @@ TEST_P(EncoderTable, PatternFindsItsEncoderWhateverItsCase) {
     cGdiPlus g;
     const int index = GdiPlusProbe::index(g, QString::fromUtf8(GetParam().key));
     EXPECT_EQ(GdiPlusProbe::encoderAt(g, index), QString::fromUtf8(GetParam().encoder));
-    if (!*GetParam().encoder) EXPECT_EQ(index, -1);
+    if (!*GetParam().encoder) {
+        EXPECT_EQ(index, -1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EncoderTable,

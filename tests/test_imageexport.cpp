@@ -396,7 +396,9 @@ TEST_P(FullDiskExport, IsToldWithItsCauseAndTheOlderFileStays) {
     EXPECT_EQ(names.asked.back().style, platform::vbExclamation);
     EXPECT_EQ(home.read(name), QByteArray("older picture"));
     EXPECT_EQ(files(), before) << "no temporary file is left";
-    if (item) EXPECT_EQ(win().gdip, nullptr) << "the wrapper is released after a failed export";
+    if (item) {
+        EXPECT_EQ(win().gdip, nullptr) << "the wrapper is released after a failed export";
+    }
     EXPECT_TRUE(home.read(QStringLiteral("Trace.txt"))
                     .contains(QStringLiteral("Error in SaveImageToDisk: #75, %1/%2 could not be written: File too large")
                                   .arg(home.data(), name)

@@ -197,7 +197,9 @@ TEST_P(EditorOpen, CaretKeysGoToTheBoxAndTheOthersScrollTheCard) {
         box.removeEventFilter(&atBox);
         EXPECT_EQ(atBox.presses, c.reachesBox ? 1 : 0) << c.name;
         EXPECT_EQ(cardAt() != at(-300, -300), c.movesCard) << c.name;
-        if (c.key == Qt::Key_Home) EXPECT_EQ(box.cursorPosition(), 0);
+        if (c.key == Qt::Key_Home) {
+            EXPECT_EQ(box.cursorPosition(), 0);
+        }
         box.hide();
     }
 }

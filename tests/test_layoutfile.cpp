@@ -233,8 +233,9 @@ TEST_P(SkipCommentRules, Table) {
     QString version = QStringLiteral("start");
     EXPECT_EQ(SkipComment(in, version), c.atEnd);
     EXPECT_EQ(version, QString::fromLatin1(c.version));
-    if (!c.atEnd)
+    if (!c.atEnd) {
         EXPECT_EQ(in.peekLine(), QString::fromLatin1(c.nextLine));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -83,7 +83,9 @@ TEST_F(MenuTest, ItemsShowTheirKeys) {
         SCOPED_TRACE(r.item);
         const forms::MenuItem& m = w->menu(QString::fromLatin1(r.item));
         EXPECT_EQ(m.action()->shortcut(), QKeySequence(QString::fromLatin1(r.shortcut)));
-        if (*r.shown) EXPECT_TRUE(m.Caption().endsWith(QString::fromLatin1(r.shown))) << m.Caption().toStdString();
+        if (*r.shown) {
+            EXPECT_TRUE(m.Caption().endsWith(QString::fromLatin1(r.shown))) << m.Caption().toStdString();
+        }
     }
     std::map<QString, QString> byKey;
     for (const forms::MenuItem* m : w->menu.all()) {

@@ -247,10 +247,14 @@ TEST_F(PictureTest, APackedBlankDrawsAsTheWholePictureAndIsLetGoOfAfterTheFirstC
         other->render(&shownPart, QPoint(), QRegion(part));
         EXPECT_TRUE(shownPart == dest->Image().copy(part)) << f;
         // At its own size the card is shown without its surface being made.
-        if (f == 1.0) EXPECT_FALSE(other->holdsSurface());
+        if (f == 1.0) {
+            EXPECT_FALSE(other->holdsSurface());
+        }
         EXPECT_TRUE(other->Image() == dest->Image()) << f;
         EXPECT_TRUE(other->holdsSurface());
-        if (first) EXPECT_FALSE(packedSrc->holdsPicture());
+        if (first) {
+            EXPECT_FALSE(packedSrc->holdsPicture());
+        }
         first = false;
     }
     // Made again for a later size, the blank is kept.

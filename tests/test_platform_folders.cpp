@@ -100,8 +100,9 @@ TEST_F(Folders, ProgramFolder) {
     qunsetenv("VEK_PROGRAM_DIR");
     // Beside a build the executable's own folder (no ../share/vek with the templates there).
     const QString exeDir = QCoreApplication::applicationDirPath();
-    if (!QFile::exists(exeDir + "/../share/vek/Definitions.Ini.15"))
+    if (!QFile::exists(exeDir + "/../share/vek/Definitions.Ini.15")) {
         EXPECT_EQ(programFolder(), QDir::cleanPath(exeDir));
+    }
 }
 
 TEST_F(Folders, DocumentsFolderFollowsHome) {
@@ -159,8 +160,12 @@ TEST_P(RenameTarget, IsRefusedAndNothingIsWrittenThroughIt) {
     }
     EXPECT_EQ(readFile("Definitions.Ini"), QByteArray("the user's layout\r\n"));
     EXPECT_EQ(fileType("Definitions.old"), c.type);
-    if (c.target == Target::DanglingLink) EXPECT_FALSE(QFileInfo::exists(away)) << "a file was made through the link";
-    if (c.target == Target::LinkToFile) EXPECT_EQ(readFile(away), QByteArray("someone else's\r\n"));
+    if (c.target == Target::DanglingLink) {
+        EXPECT_FALSE(QFileInfo::exists(away)) << "a file was made through the link";
+    }
+    if (c.target == Target::LinkToFile) {
+        EXPECT_EQ(readFile(away), QByteArray("someone else's\r\n"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RenameTarget, ::testing::ValuesIn(kTargets), RowName());

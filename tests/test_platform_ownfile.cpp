@@ -160,7 +160,9 @@ TEST_P(OwnFileKinds, ReadTakesOnlyARegularFile) {
         }
     }
     EXPECT_EQ(place.typeNow(), c.type) << "reading changed what stands at the name";
-    if (c.kind == Kind::LinkToFile) EXPECT_EQ(Place::contents(place.targetPath()), QByteArray("target\r\n"));
+    if (c.kind == Kind::LinkToFile) {
+        EXPECT_EQ(Place::contents(place.targetPath()), QByteArray("target\r\n"));
+    }
 }
 
 TEST_P(OwnFileKinds, WriteReplacesOnlyARegularFileAndLeavesNothingBehind) {
@@ -176,7 +178,9 @@ TEST_P(OwnFileKinds, WriteReplacesOnlyARegularFileAndLeavesNothingBehind) {
             platform::writeOwnFile(place.path(), bytes, sync);
             EXPECT_TRUE(c.writeReplaces) << "the write went through";
             EXPECT_EQ(place.typeNow(), FileType::Regular);
-            if (c.kind != Kind::Unreadable) EXPECT_EQ(Place::contents(place.path()), bytes);
+            if (c.kind != Kind::Unreadable) {
+                EXPECT_EQ(Place::contents(place.path()), bytes);
+            }
         } catch (const FileError& e) {
             EXPECT_FALSE(c.writeReplaces) << e.message().toStdString();
             EXPECT_EQ(e.problem(), QString::fromLatin1(c.writeProblem));
@@ -184,8 +188,12 @@ TEST_P(OwnFileKinds, WriteReplacesOnlyARegularFileAndLeavesNothingBehind) {
         }
     }
     // A link's target is never written, a dangling link never makes one.
-    if (c.kind == Kind::LinkToFile) EXPECT_EQ(Place::contents(place.targetPath()), QByteArray("target\r\n"));
-    if (c.kind == Kind::DanglingLink) EXPECT_FALSE(QFileInfo::exists(place.targetPath()));
+    if (c.kind == Kind::LinkToFile) {
+        EXPECT_EQ(Place::contents(place.targetPath()), QByteArray("target\r\n"));
+    }
+    if (c.kind == Kind::DanglingLink) {
+        EXPECT_FALSE(QFileInfo::exists(place.targetPath()));
+    }
     EXPECT_EQ(place.others(), QStringList()) << "a temporary file was left behind";
 
     // Appending (the trace log) obeys the same rule.
@@ -196,8 +204,12 @@ TEST_P(OwnFileKinds, WriteReplacesOnlyARegularFileAndLeavesNothingBehind) {
         EXPECT_FALSE(c.writeReplaces) << e.message().toStdString();
         EXPECT_EQ(place.typeNow(), c.type);
     }
-    if (c.kind == Kind::LinkToFile) EXPECT_EQ(Place::contents(place.targetPath()), QByteArray("target\r\n"));
-    if (c.kind == Kind::DanglingLink) EXPECT_FALSE(QFileInfo::exists(place.targetPath()));
+    if (c.kind == Kind::LinkToFile) {
+        EXPECT_EQ(Place::contents(place.targetPath()), QByteArray("target\r\n"));
+    }
+    if (c.kind == Kind::DanglingLink) {
+        EXPECT_FALSE(QFileInfo::exists(place.targetPath()));
+    }
 }
 
 // A new file is written only where nothing stands: whatever stands there is left as it was.
@@ -211,8 +223,12 @@ TEST_P(OwnFileKinds, NewFileIsWrittenOnlyWhereNothingStands) {
     EXPECT_EQ(written, c.kind == Kind::Missing);
     if (written) EXPECT_EQ(Place::contents(place.path()), QByteArray("new\r\n"));
     else EXPECT_EQ(place.typeNow(), c.type);
-    if (c.kind == Kind::Regular) EXPECT_EQ(Place::contents(place.path()), before);
-    if (c.kind == Kind::DanglingLink) EXPECT_FALSE(QFileInfo::exists(place.targetPath()));
+    if (c.kind == Kind::Regular) {
+        EXPECT_EQ(Place::contents(place.path()), before);
+    }
+    if (c.kind == Kind::DanglingLink) {
+        EXPECT_FALSE(QFileInfo::exists(place.targetPath()));
+    }
     EXPECT_EQ(place.others(), QStringList()) << "a temporary file was left behind";
 }
 

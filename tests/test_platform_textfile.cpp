@@ -185,7 +185,9 @@ TEST(TextReaderLine, RestOfLineAndTextAfterAMarkerFollowTheReadPosition) {
         EXPECT_EQ(in.peekLine(), QString::fromLatin1(s.rest));
         const auto after = in.blankTrimmedAfter(marker);
         ASSERT_EQ(after.has_value(), s.after != nullptr);
-        if (after) EXPECT_EQ(*after, QString::fromLatin1(s.after));
+        if (after) {
+            EXPECT_EQ(*after, QString::fromLatin1(s.after));
+        }
     }
     EXPECT_EQ(in.blankTrimmedAfter(QStringLiteral("'")), QStringLiteral("v:  c"));  // another marker, same line
     EXPECT_FALSE(in.blankTrimmedAfter(QStringLiteral("c   ")).has_value());

@@ -63,7 +63,9 @@ TEST(PrintRules, BlackAndGreyTable) {
         SCOPED_TRACE(testing::Message() << "mono=" << r.mono << " color=" << r.color << " bits=" << r.bits
                                         << " mode=" << r.anyMode);
         EXPECT_EQ(Printing::blackPrinting(r.mono, r.color, r.bits), r.black);
-        if (r.black) EXPECT_EQ(Printing::greyConversion(r.anyMode, r.mono), r.grey);
+        if (r.black) {
+            EXPECT_EQ(Printing::greyConversion(r.anyMode, r.mono), r.grey);
+        }
     }
 }
 

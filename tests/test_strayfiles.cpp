@@ -74,8 +74,12 @@ protected:
     // What the data folder's name now is, and that nothing reached the link's target.
     void expectUntouched(const QString& name, const StrayCase& c, const QByteArray& targetBytes) {
         EXPECT_EQ(platform::fileType(home.abs(name)), c.type) << "the program replaced " << name.toStdString();
-        if (c.stray == Stray::Link) EXPECT_EQ(home.read(elsewhere(home, name)), targetBytes);
-        if (c.stray == Stray::DanglingLink) EXPECT_FALSE(QFileInfo::exists(elsewhere(home, name))) << "a file was made outside the data folder";
+        if (c.stray == Stray::Link) {
+            EXPECT_EQ(home.read(elsewhere(home, name)), targetBytes);
+        }
+        if (c.stray == Stray::DanglingLink) {
+            EXPECT_FALSE(QFileInfo::exists(elsewhere(home, name))) << "a file was made outside the data folder";
+        }
     }
 };
 
@@ -304,9 +308,12 @@ TEST_P(LeftoverCheckpoint, IsSetAsideAndTheUsersLayoutStays) {
     EXPECT_EQ(home.read(QStringLiteral("Definitions.Ini")), mine) << "the user's layout was replaced";
     EXPECT_EQ(platform::fileType(home.abs(name)), platform::FileType::Missing);
     EXPECT_EQ(platform::fileType(home.abs(QStringLiteral("$$TempDef.bad"))), c.typeAside);
-    if (c.kind == Leftover::Link || c.kind == Leftover::SecondName)
+    if (c.kind == Leftover::Link || c.kind == Leftover::SecondName) {
         EXPECT_EQ(home.read(elsewhere(home, name)), theirs);
-    if (c.kind == Leftover::DanglingLink) EXPECT_FALSE(QFileInfo::exists(elsewhere(home, name)));
+    }
+    if (c.kind == Leftover::DanglingLink) {
+        EXPECT_FALSE(QFileInfo::exists(elsewhere(home, name)));
+    }
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
     // A print afterwards checkpoints and restores as always.
     win().layoutBuild->CheckPointShapes();

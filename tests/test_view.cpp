@@ -367,7 +367,9 @@ TEST_P(StartFit, FitsTheCardToTheRealScreenAndFrame) {
     EXPECT_NEAR(w.zoom.ZoomFactors[0], expected, 1e-9) << "screen " << s->geometry().width() << ", frame " << frame;
     const double drawn = expected < 0.2 || expected > 1.0 ? 0.5 : expected;
     EXPECT_EQ(w.ui->P1->width(), std::max(1, int(card * drawn + 0.5)));
-    if (firstStart) EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("1"));
+    if (firstStart) {
+        EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("1"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, StartFit, ::testing::Bool(),
@@ -517,7 +519,9 @@ TEST_F(ViewTest, TheMenusKeepTheDesktopsMenuFontAtEveryZoomLevelAndTextSize) {
         EXPECT_EQ(m.menuBar()->height(), barHeight) << where;
         EXPECT_EQ(m.menuBar()->actionGeometry(m.menu(QStringLiteral("MOptions")).action()), optionsAt) << where;
         for (const forms::MenuItem* item : m.menu.all())
-            if (item->menu()) EXPECT_EQ(item->menu()->font(), menuFont) << where << " " << item->key().toStdString();
+            if (item->menu()) {
+                EXPECT_EQ(item->menu()->font(), menuFont) << where << " " << item->key().toStdString();
+            }
     };
     expectDesktopFonts("at the start");
     for (int level = 1; level <= 11; ++level) {
@@ -710,7 +714,9 @@ TEST_F(ViewTest, BoldfaceActsOnEveryFieldAtOnceAndIsSaved) {
     EXPECT_TRUE(traceSinceMark().contains(QStringLiteral("mBold_Click False")));
     EXPECT_TRUE(w.menu(QStringLiteral("mBold")).Checked());
     for (int i : c.AText->indexes())
-        if (i > 0) EXPECT_TRUE((*c.AText)(i).font().Bold) << i;
+        if (i > 0) {
+            EXPECT_TRUE((*c.AText)(i).font().Bold) << i;
+        }
     EXPECT_TRUE(c.CText->font().Bold);
     EXPECT_TRUE(c.LText->font().Bold);
     EXPECT_FALSE(w.menu(QStringLiteral("mpopBold")).Enabled());
@@ -725,7 +731,9 @@ TEST_F(ViewTest, BoldfaceActsOnEveryFieldAtOnceAndIsSaved) {
     EXPECT_TRUE(traceSinceMark().contains(QStringLiteral("mBold_Click True")));
     // Off makes every field regular, the one made bold on its own too.
     for (int i : c.AText->indexes())
-        if (i > 0) EXPECT_FALSE((*c.AText)(i).font().Bold) << i;
+        if (i > 0) {
+            EXPECT_FALSE((*c.AText)(i).font().Bold) << i;
+        }
     EXPECT_TRUE(w.menu(QStringLiteral("mpopBold")).Enabled());
     EXPECT_EQ(setting(QStringLiteral("Bold")), QStringLiteral("0"));
 }
@@ -741,14 +749,18 @@ TEST_F(ViewTest, LeftJustifyActsOnTheCardOnlyAndIsNotSaved) {
     w.view->mLeftJustify_Click();
     EXPECT_TRUE(traceSinceMark().contains(QStringLiteral("mLeftJustify_Click False")));
     for (int i : c.AText->indexes())
-        if (i > 0) EXPECT_EQ((*c.AText)(i).Alignment(), 0) << i;
+        if (i > 0) {
+            EXPECT_EQ((*c.AText)(i).Alignment(), 0) << i;
+        }
     EXPECT_EQ(countSinceMark(QStringLiteral("IniWrite")), 0);
     EXPECT_EQ(home.read(QStringLiteral("VEK.Ini")), settingsBefore);
     EXPECT_FALSE(w.doc.Modified);
     EXPECT_FALSE(w.windowTitle().endsWith(QStringLiteral(" *")));
     w.view->mLeftJustify_Click();
     for (int i : c.AText->indexes())
-        if (i > 0) EXPECT_EQ((*c.AText)(i).Alignment(), 2) << i;
+        if (i > 0) {
+            EXPECT_EQ((*c.AText)(i).Alignment(), 2) << i;
+        }
 }
 
 TEST_F(ViewTest, FillInCheckmarksRebuildsKeepsTicksAndIsSaved) {
