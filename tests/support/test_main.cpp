@@ -1,5 +1,13 @@
 // Test programs run on the offscreen platform with a private runtime folder, so they need no display.
+// The tests of the pure layers run under a GUI application (fonts, pictures); the others under a
+// widget application, and the window's tests with the program's resources.
+#ifdef VEK_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,7 +20,9 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
     }
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
+#ifdef VEK_TEST_RESOURCES
     Q_INIT_RESOURCE(vek);
+#endif
     return RUN_ALL_TESTS();
 }
