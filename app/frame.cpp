@@ -24,6 +24,7 @@
 #include "print/printing.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -84,6 +85,7 @@ void Frame::Form_Load() {
     ignoring([&] { w.paths.DocumentsFolder = GetSpecialFolder(5); });
     ignoring([&] {
         w.paths.ProgramFolder = platform::programFolder();
+        w.paths.ExecutableFile = QCoreApplication::applicationFilePath();
         if (w.paths.DocumentsFolder.isEmpty()) return;
         if (w.paths.DocumentsFolder.endsWith(QLatin1Char('/')) || w.paths.DocumentsFolder.endsWith(QLatin1Char('\\')))
             w.paths.DocumentsFolder.chop(1);

@@ -21,6 +21,7 @@ struct Folders {
     QString DocumentsFolder;
     QString DataFolder;
     QString ProgramFolder;
+    QString ExecutableFile;  // the program itself, which nothing the program writes may replace
 };
 
 struct VersionInfo {

@@ -27,11 +27,16 @@ QString cleanName(const QString& answer, const QString& ext) {
     QString name = answer.trimmed();
     // Blanks alone are no name: writing the bare extension as a hidden file helps nobody.
     if (name.isEmpty()) return QString();
+    // The folders typed before the last "/" stay as typed: a dot in a folder's name is no extension.
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString folders = name.left(slash + 1);
+    const QString own = name.mid(slash + 1);
+    if (own.isEmpty()) return QString();
     if (!name.contains(QLatin1Char('.'))) name += ext;
     if (!name.contains(ext)) {
-        const QString base = name.section(QLatin1Char('.'), 0, 0).trimmed();
+        const QString base = own.section(QLatin1Char('.'), 0, 0).trimmed();
         if (base.isEmpty()) return QString();
-        name = base + ext;
+        name = folders + base + ext;
     }
     if (name == ext) return QString();
     return name;
@@ -120,7 +125,15 @@ void ImageExport::SaveImageToDisk(forms::PictureBox& pic) {
         const QString answer = platform::InputBox(QStringLiteral("Enter name to use for image file"),
                                                   QStringLiteral("Print card image to disk"), proposed);
         const QString name = cleanName(answer, format.ext);
-        if (name.isEmpty()) return;
+        if (name.isEmpty()) {
+            // Cancel and blanks say nothing; a name that leaves no file name is told why.
+            if (!answer.trimmed().isEmpty())
+                platform::MsgBox(QStringLiteral("Could not save card image. '%1' gives no file name: a name is "
+                                                "needed before the first '.' of the file's name.")
+                                     .arg(answer.trimmed()),
+                                 platform::vbExclamation);
+            return;
+        }
 
         // A bare name lands in the data folder; a name with a folder where it says.
         QDir::setCurrent(w.paths.DataFolder);
@@ -129,10 +142,25 @@ void ImageExport::SaveImageToDisk(forms::PictureBox& pic) {
         const QString folder = info.absolutePath();
 
         // The program's own files are never replaced by a picture, by whatever path they are named.
-        const QStringList ownFolders = {canonicalFolder(w.paths.DataFolder), canonicalFolder(w.paths.ProgramFolder)};
+        // The folders of the program itself (its shipped files, its executable) keep every file
+        // they hold, whatever its name.
+        QStringList programFolders;
+        if (!w.paths.ProgramFolder.isEmpty()) programFolders << canonicalFolder(w.paths.ProgramFolder);
+        if (!w.paths.ExecutableFile.isEmpty())
+            programFolders << canonicalFolder(QFileInfo(w.paths.ExecutableFile).absolutePath());
+        const QStringList ownFolders = QStringList{canonicalFolder(w.paths.DataFolder)} + programFolders;
         const QFileInfo resolved(info.exists() ? info.canonicalFilePath() : target);
+        const auto isProgramItself = [&](const QFileInfo& f) {
+            struct stat a {}, b {};
+            return !w.paths.ExecutableFile.isEmpty() && ::stat(QFile::encodeName(f.absoluteFilePath()).constData(), &a) == 0 &&
+                   ::stat(QFile::encodeName(w.paths.ExecutableFile).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+                   a.st_ino == b.st_ino;
+        };
         for (const QFileInfo& f : {info, resolved}) {
-            if (isProgramFileName(f.fileName()) && ownFolders.contains(canonicalFolder(f.absolutePath()))) {
+            const QString in = canonicalFolder(f.absolutePath());
+            const bool own = (isProgramFileName(f.fileName()) && ownFolders.contains(in)) ||
+                             ((f.exists() || f.isSymLink()) && programFolders.contains(in)) || isProgramItself(f);
+            if (own) {
                 platform::MsgBox(QStringLiteral("%1 is one of the program's own files and cannot be replaced by a "
                                                 "card image. Please choose another name.")
                                      .arg(f.fileName()),

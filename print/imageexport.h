@@ -16,9 +16,9 @@ QString defaultBaseName(const QString& cardName);
 
 // The file name an answer to the name prompt stands for, ext being the format's (".gif"):
 // trimmed; the extension appended when the answer holds no "."; an answer that does not contain
-// the extension (case-sensitive) keeps only its part before the first "." plus the extension.
-// Empty means nothing is to be written: an empty or blank answer, or nothing left before the
-// extension.
+// the extension (case-sensitive) keeps its folders as typed and only the part of the file's own
+// name before its first "." plus the extension. Empty means nothing is to be written: an empty or
+// blank answer, a name ending in "/", or nothing left before the extension.
 QString cleanName(const QString& answer, const QString& ext);
 
 // The program's own files, by file name (case does not matter): card files, the settings, layout,

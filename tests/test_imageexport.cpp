@@ -53,7 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanCase{"PartBeforeTheFirstDotTrimmed", "my card . v2", ".png", "my card.png"},
                       CleanCase{"SecondDotIgnored", "a.b.c", ".jpg", "a.jpg"},
                       CleanCase{"FolderKept", "sub/pic", ".png", "sub/pic.png"},
-                      CleanCase{"BlanksInside", "my pic", ".jpg", "my pic.jpg"}),
+                      CleanCase{"BlanksInside", "my pic", ".jpg", "my pic.jpg"},
+                      CleanCase{"DotInAFolderName", "/home/me/bridge.cards/club", ".png", "/home/me/bridge.cards/club.png"},
+                      CleanCase{"DotInAFolderOtherExtension", "a.b/c.png", ".gif", "a.b/c.gif"},
+                      CleanCase{"ExtensionInAFolderNameKeepsTheName", "x.png.d/card", ".png", "x.png.d/card"},
+                      CleanCase{"DottedFolderAndName", "my.cards/a.b.c", ".jpg", "my.cards/a.jpg"},
+                      CleanCase{"ParentFolder", "../x", ".png", "../x.png"},
+                      CleanCase{"ThisFolder", "./x", ".bmp", "./x.bmp"},
+                      CleanCase{"HiddenNameHasNothingBeforeItsDot", ".hidden", ".png", ""},
+                      CleanCase{"FolderWithoutAName", "sub/", ".png", ""},
+                      CleanCase{"ParentFolderWithoutAName", "sub/..", ".gif", ""}),
     RowName());
 
 TEST(DefaultBaseName, CardNameBeforeItsFirstDotOrCardImage) {
@@ -200,13 +209,14 @@ struct AnswerCase {
     const char* item;
     const char* answer;
     const char* file;  // "" when nothing is written
+    bool told = false;  // nothing written, and a message says why
 };
 VEK_ROW_NAMES(AnswerCase, return std::string(row.name);)
 class Answer : public ImageExportTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(Answer, WritesItsFileInTheTickedFormatOrNothing) {
     exportAs(GetParam().item, QString::fromUtf8(GetParam().answer));
-    EXPECT_EQ(boxes(), 0);
+    EXPECT_EQ(boxes(), GetParam().told ? 1 : 0);
     const QString file = QString::fromUtf8(GetParam().file);
     if (file.isEmpty()) {
         EXPECT_EQ(newFiles(), QStringList());
@@ -227,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"PngWithBlank", "mPrintToDiskPNG", "my card", "my card.png"},
                       AnswerCase{"Cancel", "mPrintToDiskGIF", "", ""},
                       AnswerCase{"BlanksOnly", "mPrintToDiskGIF", "   ", ""},
-                      AnswerCase{"NothingBeforeTheDot", "mPrintToDiskGIF", ".png", ""}),
+                      AnswerCase{"NothingBeforeTheDot", "mPrintToDiskGIF", ".png", "", true}),
     RowName());
 
 TEST_F(ImageExportTest, AGifKeepsTheCardsInks) {
@@ -248,6 +258,68 @@ TEST_F(ImageExportTest, ANameWithAFolderIsWrittenThere) {
     EXPECT_EQ(boxes(), 0);
     EXPECT_EQ(newFiles(), QStringList());
     EXPECT_EQ(exporttest::readImage(elsewhere.filePath(QStringLiteral("out.png"))), card);
+}
+
+TEST_F(ImageExportTest, ADotInAFolderNameKeepsTheFolder) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().mkpath(elsewhere.filePath(QStringLiteral("bridge.cards"))));
+    exportAs("mPrintToDiskPNG", elsewhere.filePath(QStringLiteral("bridge.cards/club")));
+    EXPECT_EQ(boxes(), 0);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("bridge.png"))));
+    EXPECT_EQ(exporttest::readImage(elsewhere.filePath(QStringLiteral("bridge.cards/club.png"))), card);
+}
+
+TEST_F(ImageExportTest, RelativeFoldersAreWrittenWhereTheySay) {
+    exportAs("mPrintToDiskPNG", QStringLiteral("./here"));
+    exportAs("mPrintToDiskPNG", QStringLiteral("../above"));
+    EXPECT_EQ(boxes(), 0);
+    EXPECT_EQ(newFiles(), QStringList{QStringLiteral("here.png")});
+    EXPECT_EQ(exporttest::readImage(home.data() + QStringLiteral("/here.png")), card);
+    EXPECT_EQ(exporttest::readImage(home.documents() + QStringLiteral("/above.png")), card);
+}
+
+TEST_F(ImageExportTest, ANameWithNothingBeforeItsDotIsToldWhy) {
+    for (const char* answer : {".hidden", "sub/"}) {
+        SCOPED_TRACE(answer);
+        const int shown = boxes();
+        exportAs("mPrintToDiskPNG", QString::fromLatin1(answer));
+        ASSERT_EQ(boxes(), shown + 1);
+        EXPECT_EQ(lastBox(), QStringLiteral("Could not save card image. '%1' gives no file name: a name is needed "
+                                            "before the first '.' of the file's name.")
+                                 .arg(QString::fromLatin1(answer)));
+        EXPECT_EQ(names.asked.back().style, platform::vbExclamation);
+    }
+    EXPECT_EQ(newFiles(), QStringList());
+}
+
+TEST_F(ImageExportTest, TheProgramItselfAndItsFolderAreNeverReplaced) {
+    // The program as if it ran from a folder of this home.
+    const QString bin = home.home() + QStringLiteral("/bin");
+    home.write(bin + QStringLiteral("/vek"), "the program\x7f");
+    home.write(bin + QStringLiteral("/libhelper.so"), "a library of it");
+    home.write(home.program() + QStringLiteral("/README"), "shipped with it");
+    win().paths.ExecutableFile = bin + QStringLiteral("/vek");
+    const QStringList answers = {bin + QStringLiteral("/x.png/../vek"), bin + QStringLiteral("/x.png/../libhelper.so"),
+                                 home.program() + QStringLiteral("/x.png/../README")};
+    for (const QString& answer : answers) {
+        SCOPED_TRACE(answer.toStdString());
+        names.msgAnswers = {platform::vbYes, platform::vbYes};
+        const int shown = boxes();
+        exportAs("mPrintToDiskPNG", answer);
+        ASSERT_EQ(boxes(), shown + 1);
+        EXPECT_TRUE(lastBox().endsWith(QStringLiteral(" is one of the program's own files and cannot be replaced by a "
+                                                      "card image. Please choose another name.")))
+            << lastBox().toStdString();
+    }
+    EXPECT_EQ(home.read(bin + QStringLiteral("/vek")), QByteArray("the program\x7f"));
+    EXPECT_EQ(home.read(bin + QStringLiteral("/libhelper.so")), QByteArray("a library of it"));
+    EXPECT_EQ(home.read(home.program() + QStringLiteral("/README")), QByteArray("shipped with it"));
+    // Reached through a link of another name, it is still the program.
+    ASSERT_TRUE(QFile::link(bin + QStringLiteral("/vek"), home.data() + QStringLiteral("/prog.png")));
+    names.msgAnswers = {platform::vbYes, platform::vbYes};
+    exportAs("mPrintToDiskPNG", QStringLiteral("prog.png"));
+    EXPECT_TRUE(lastBox().contains(QStringLiteral(" is one of the program's own files"))) << lastBox().toStdString();
+    EXPECT_EQ(home.read(bin + QStringLiteral("/vek")), QByteArray("the program\x7f"));
 }
 
 TEST_F(ImageExportTest, ANewFileGetsTheUsualPermissions) {
