@@ -90,8 +90,9 @@ void Printing::MPrint_Click() {
     w.Traceit(QStringLiteral("MPrint_Click"));
     MainControls& c = *w.ui;
     // Every step runs in the trap: a failed step is traced and skipped, and the restoring steps still run.
-    auto step = [&](auto&& body) {
+    auto step = [&](auto&& body, const char* name = nullptr) {
         try {
+            if (name && onStep) onStep(QString::fromLatin1(name));
             body();
         } catch (const platform::RuntimeError& e) {
             w.Traceit(QStringLiteral("Error in mPrint: %1, %2").arg(e.number()).arg(e.description()));
@@ -160,7 +161,7 @@ void Printing::MPrint_Click() {
         w.trace->TestBlankPage(QStringLiteral("mPrint_Click after SetImageSize for P1"), *c.P1);
         w.view->RebuildScreenImage();
         w.trace->TestBlankPage(QStringLiteral("mPrint_Click after RebuildScreenImage for P1"), *c.P1);
-    });
+    }, "rebuild at print size");
 
     // Hide the print-size card under the frozen copy.
     step([&] {

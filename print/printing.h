@@ -88,6 +88,8 @@ public:
     // Told of every card picture drawn on a page, with the rectangle it fills there (in device
     // pixels) and the painter of that page: for those who look at what was printed.
     std::function<void(const QImage& picture, const QRect& target, QPainter& page)> onPrintImage;
+    // Called as a named step of the print run begins ("rebuild at print size"), inside its trap.
+    std::function<void(const QString& step)> onStep;
 
 private:
     void toggleColour(const char* own, const char* other, const QString& name);

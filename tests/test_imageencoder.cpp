@@ -43,16 +43,6 @@ QByteArray bytesOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray qtBytes(const QImage& image, const char* format, int quality) {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    EXPECT_TRUE(writer.write(image));
-    return out;
-}
-
 const QImage& card() {
     static const QImage c = exporttest::filledCard();
     return c;
@@ -258,34 +248,62 @@ TEST(GifOfFewColours, KeepsEveryColourExactly) {
     EXPECT_EQ(exporttest::readGif(dir.filePath(QStringLiteral("few.GIF"))).picture, few);
 }
 
+// The first two entries of a JPEG file's first quantisation table; empty when it has none.
+std::vector<int> firstQuantisers(const QByteArray& jpeg) {
+    for (qsizetype i = 0; i + 6 < jpeg.size(); ++i) {
+        if (uchar(jpeg[i]) != 0xFF || uchar(jpeg[i + 1]) != 0xDB) continue;
+        const uchar precision = uchar(jpeg[i + 4]) >> 4;  // 0: one byte a value
+        if (precision != 0) return {};
+        return {uchar(jpeg[i + 5]), uchar(jpeg[i + 6])};
+    }
+    return {};
+}
+
 struct QualityCase {
     const char* name;
     const char* file;
-    const char* qtFormat;
     bool takesQuality;
 };
 VEK_ROW_NAMES(QualityCase, return std::string(row.name);)
 class QualityParameter : public ::testing::TestWithParam<QualityCase> {};
 
-// The bytes Qt's own writer gives at the quality, or at its default when none is passed.
+// The quality reaches the JPEG encoder: its luminance table begins 16, 11 and is scaled by
+// 200 - 2q (q of 50 and more) or 5000 / q (below 50), as (entry x scale + 50) / 100 in whole
+// numbers, at least 1. Quality 80: scale 40, 690 / 100 = 6 and 490 / 100 = 4; quality 100: scale 0,
+// so 1 and 1; quality 10: scale 500, 8050 / 100 = 80 and 5550 / 100 = 55. A PNG takes no quality:
+// the same picture gives the same bytes whatever quality is passed.
 TEST_P(QualityParameter, PassedExactlyForNamesBeginningWithJ) {
+    struct Row {
+        int quality;
+        std::vector<int> quantisers;
+    };
+    const Row rows[] = {{80, {6, 4}}, {100, {1, 1}}, {10, {80, 55}}};
     QTemporaryDir dir;
     const QString path = dir.filePath(QString::fromUtf8(GetParam().file));
     cGdiPlus g;
-    for (int quality : {80, 100, 10}) {
-        int q = quality;
+    QByteArray first;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.quality);
+        int q = r.quality;
         ASSERT_TRUE(g.PictureBoxToFile(card(), path, q));
-        EXPECT_EQ(q, quality) << "the quality is read, not changed";
-        const QByteArray expected = qtBytes(card(), GetParam().qtFormat, GetParam().takesQuality ? quality : -1);
-        EXPECT_EQ(bytesOf(path), expected) << "quality " << quality;
+        EXPECT_EQ(q, r.quality) << "the quality is read, not changed";
+        const QByteArray bytes = bytesOf(path);
+        if (GetParam().takesQuality) {
+            EXPECT_EQ(firstQuantisers(bytes), r.quantisers);
+        } else {
+            EXPECT_TRUE(firstQuantisers(bytes).empty());
+            if (first.isEmpty()) first = bytes;
+            EXPECT_EQ(bytes, first) << "the quality changed the PNG";
+            EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), card().convertToFormat(QImage::Format_RGB32));
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, QualityParameter,
-                         ::testing::Values(QualityCase{"JpgCapitals", "card.JPG", "jpeg", true},
-                                           QualityCase{"Jpeg", "card.jpeg", "jpeg", true},
-                                           QualityCase{"Jfif", "card.jfif", "jpeg", true},
-                                           QualityCase{"Png", "card.png", "png", false}),
+                         ::testing::Values(QualityCase{"JpgCapitals", "card.JPG", true},
+                                           QualityCase{"Jpeg", "card.jpeg", true},
+                                           QualityCase{"Jfif", "card.jfif", true},
+                                           QualityCase{"Png", "card.png", false}),
                          RowName());
 
 TEST(QualityParameter, JpegAtEightyIsSmallerThanAtAHundred) {

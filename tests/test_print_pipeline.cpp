@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
+#include "platform/errors.h"
 #include "platform/printers.h"
 
 using printtest::Snapshot;
@@ -43,7 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Exactly 8.1 inches is the printable width itself.
         SizeCase{"ExactlyEightPointOne", 8.1, 20.0, 100, 2.0, 0, 810, 1620},
         // No height known: nothing is cut.
-        SizeCase{"NoPageHeight", 8.0, 0, 100, 3.0, 0, 800, 2400}),
+        SizeCase{"NoPageHeight", 8.0, 0, 100, 3.0, 0, 800, 2400},
+        // A5 less its margins, 384 / 72 inches at 1200 dpi: 6400 wide, 6400 x 1.032 = 6604.8 tall
+        // on a 523 / 72 = 7.264-inch page (8716.7 pixels).
+        SizeCase{"A5AtTwelveHundred", 384 / 72.0, 523 / 72.0, 1200, 1.032, 0, 6400, 6604.8},
+        // 10.5 inches printable at 300 dpi: 8.1 inches, 2430 wide, 2507.76 tall; the 7.5-inch page
+        // (2250) cuts it to 2250 tall and 2250 / 1.032 = 2180.23 wide.
+        SizeCase{"WideAndShort", 10.5, 7.5, 300, 1.032, 0, 2180.23, 2250}),
     RowName());
 
 TEST(PrintRules, BlackAndGreyTable) {
@@ -205,6 +212,33 @@ TEST_F(PrintWindowTest, PrintImageResultsTellWhatHappened) {
     win().printing->PrintImage(idle, picture, x, y, wd, ht);
     EXPECT_EQ(traceSinceMark().join(QLatin1Char('\n')).toStdString(),
               std::string("PrintImage 10, 20, 40, 20\n  PrintImage results: Set=False, Stretch=0, SelObj=0"));
+}
+
+// A step that fails is traced with its number and description and skipped; the steps after it, the
+// restoring ones among them, still run: the screen, zoom, settings and layout come back as they were.
+TEST_F(PrintWindowTest, AFailedStepIsTracedAndTheRestoreStillRuns) {
+    startFilled();
+    MainWindow& w = win();
+    w.printing->WidthAlertShown = true;
+    const Snapshot before = snapshot();
+    QStringList steps;
+    w.printing->onStep = [&](const QString& step) {
+        steps << step;
+        if (step == QLatin1String("rebuild at print size")) platform::raise(5, QStringLiteral("Invalid procedure call or argument"));
+    };
+    markTrace();
+    w.printing->MPrint_Click();
+    w.printing->onStep = nullptr;
+    EXPECT_EQ(steps, QStringList{QStringLiteral("rebuild at print size")});
+    const QStringList trace = traceSinceMark();
+    const qsizetype error = trace.indexOf(QStringLiteral("Error in mPrint: 5, Invalid procedure call or argument"));
+    ASSERT_GE(error, 0) << trace.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(trace.indexOf(QStringLiteral("mPrint_Click after RebuildScreenImage for P1")), -1) << "the failed step was skipped";
+    // What comes after the failed step: the print and the restore.
+    for (const char* later : {"PrintPictureBox", "RebuildScreenImage", "RestoreShapes"})
+        EXPECT_GT(trace.indexOf(QString::fromLatin1(later), error), error) << later;
+    EXPECT_EQ(printtest::pdfPages(pdf), 1);
+    expectUnchanged(before);
 }
 
 TEST_F(PrintWindowTest, PrintInBlackTurnsTheCopyGrey) {
