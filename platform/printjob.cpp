@@ -10,6 +10,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -25,6 +26,21 @@ JobOptions dialogJobOptions(QPrinter& configured) {
     if (configured.outputFormat() != QPrinter::NativeFormat || !configured.printEngine()) return options;
     const QStringList list = configured.printEngine()->property(CupsOptionsKey).toStringList();
     for (int i = 0; i + 1 < list.size(); i += 2) options.append({list.at(i).toUtf8(), list.at(i + 1).toUtf8()});
+    return options;
+}
+
+JobOptions printerChoices(const QPrinter& configured) {
+    JobOptions options;
+    auto add = [&](const char* name, const QByteArray& value) { options.append({QByteArray(name), value}); };
+    add("copies", QByteArray::number(std::max(1, configured.copyCount())));
+    add("collate", configured.collateCopies() ? "true" : "false");
+    const bool portrait = configured.pageLayout().orientation() == QPageLayout::Portrait;
+    switch (configured.duplex()) {
+    case QPrinter::DuplexNone: add("sides", "one-sided"); break;
+    case QPrinter::DuplexLongSide: add("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: add("sides", "two-sided-short-edge"); break;
+    case QPrinter::DuplexAuto: add("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge"); break;
+    }
     return options;
 }
 
@@ -100,14 +116,14 @@ bool PrintJob::writeFile() {
     }
     const QByteArray bytes = rendered.readAll();
     try {
-        if (!toFile.isEmpty()) {
+        if (!toFile.isEmpty() && replaceFile) {
             // The file the user named in the print dialog, which asked before replacing it.
             writeOwnFile(toFile, bytes);
             outputFile_ = toFile;
             return true;
         }
-        // The built-in printer never writes over a file: each printout takes the first free name.
-        const QString base = builtinPdfOutputPath();
+        // Otherwise a printout never writes over a file: it takes the first free name of the series.
+        const QString base = toFile.isEmpty() ? builtinPdfOutputPath() : toFile;
         for (int n = 1; n < 10000; ++n) {
             const QString path = numberedPath(base, n);
             if (writeNewOwnFile(path, bytes)) {

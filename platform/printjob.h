@@ -18,6 +18,9 @@ using JobOptions = QList<QPair<QByteArray, QByteArray>>;
 // The CUPS options a configured printer carries from the system print dialog (paper source and the
 // like), as name and value pairs; empty for the built-in printer.
 JobOptions dialogJobOptions(QPrinter& configured);
+// The copies, collation and two-sided printing chosen for a printer in the print dialog, as CUPS job
+// options.
+JobOptions printerChoices(const QPrinter& configured);
 
 class PrintJob {
 public:
@@ -29,8 +32,10 @@ public:
 
     // "" for no document name.
     QString title;
-    // The pages go into this file instead of to the printer (a file named in the print dialog).
+    // The pages go into this file instead of to the printer (a file named in the print dialog): over
+    // it when replaceFile is set, else under the first free name of its series ("card (2).pdf").
     QString toFile;
+    bool replaceFile = false;
     JobOptions options;
 
     QPrinter& printer() { return pdf_; }

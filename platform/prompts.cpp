@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -118,6 +120,13 @@ public:
 
     bool printDialog(QPrinter& printer) override {
         QPrintDialog dialog(&printer, dialogParent());
+        // The printer set-up form: it chooses the printer, its paper and how the jobs are printed, and
+        // prints nothing itself; the one-page card has no page range to choose.
+        dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setMinMax(1, 1);
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("&OK"));
         return dialog.exec() == QDialog::Accepted;
     }
 
@@ -141,10 +150,12 @@ Prompts* current = nullptr;
 
 }  // namespace
 
-Prompts& prompts() {
+Prompts& screenPrompts() {
     static ScreenPrompts screen;
-    return current ? *current : screen;
+    return screen;
 }
+
+Prompts& prompts() { return current ? *current : screenPrompts(); }
 
 void setPrompts(Prompts* p) { current = p; }
 

@@ -39,6 +39,7 @@ public:
 
 Prompts& prompts();
 void setPrompts(Prompts* p);  // nullptr restores the real, on-screen prompts
+Prompts& screenPrompts();     // the real, on-screen prompts, whatever is installed
 QString applicationTitle();   // "Orlentide"
 
 // Shorthands used throughout the program.

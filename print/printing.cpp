@@ -413,7 +413,10 @@ bool Printing::printPrimary(forms::PictureBox& Pic, double X, double Y, int& Pri
     if (!dc) platform::setupPrinter(fallback, name);
     QPrinter& layout = dc ? *dc : fallback;
     platform::PrintJob job(name, layout);
+    aimAtSetUpFile(job);
     job.options = platform::dialogJobOptions(layout);
+    // What the print dialog offered goes with the job; without a set-up the queue's own defaults hold.
+    if (dc && DialogChoices) job.options += platform::printerChoices(layout);
     // The queue feeds the paper the page was laid out for, whatever its own default.
     const bool paperGiven = std::any_of(job.options.begin(), job.options.end(), [](const auto& o) {
         return o.first == "media" || o.first == "PageSize";
@@ -484,7 +487,34 @@ void Printing::submit(platform::PrintJob& job, QPainter& painter) {
         return;
     }
     w.Traceit(QStringLiteral("  PrintPictureBox: written to ") + job.outputFile());
-    if (job.toFile.isEmpty()) tellBuiltinFile(job.outputFile());
+    if (job.toFile.isEmpty()) {
+        tellBuiltinFile(job.outputFile());
+        return;
+    }
+    SetUpFileWritten = true;
+    if (job.outputFile() != job.toFile && !NumberedFileTold) {
+        // The file named in the set-up holds an earlier printout of this run: the user learns where this one went.
+        NumberedFileTold = true;
+        const QFileInfo file(job.outputFile());
+        platform::MsgBox(QStringLiteral("VEK printed into the PDF file '%1' in the folder '%2', so that the printout in "
+                                        "'%3' is not replaced.\nLater printouts go beside them under new names as well.")
+                             .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()),
+                                  QFileInfo(job.toFile).fileName()),
+                         platform::vbInformation);
+    }
+}
+
+QString Printing::setUpFile() const {
+    if (!dc || dc->outputFormat() != QPrinter::PdfFormat || dc->outputFileName().isEmpty()) return QString();
+    const QString file = QFileInfo(dc->outputFileName()).absoluteFilePath();
+    // The built-in printer's own file is no file the user named.
+    return file == QFileInfo(platform::builtinPdfOutputPath()).absoluteFilePath() ? QString() : file;
+}
+
+void Printing::aimAtSetUpFile(platform::PrintJob& job) const {
+    job.toFile = setUpFile();
+    // The first printout after the set-up goes into the very file named there, later ones beside it.
+    job.replaceFile = !job.toFile.isEmpty() && !SetUpFileWritten;
 }
 
 void Printing::tellBuiltinFile(const QString& path) {
@@ -584,6 +614,7 @@ void Printing::MeasureDefaultPrinter(int& step) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     platform::setupPrinter(*printer, name);
     dc = std::move(printer);
+    DialogChoices = false;
     w.Myprinter.hdc = 1;  // a printer is in hand
     step = 2010;
     measure(*dc);

@@ -77,6 +77,17 @@ public:
     // go beside it.
     void tellBuiltinFile(const QString& path);
 
+    // The PDF file named in the system print dialog at the last set-up ("" when a printer was chosen);
+    // aimAtSetUpFile points a job at it.
+    QString setUpFile() const;
+    void aimAtSetUpFile(platform::PrintJob& job) const;
+    // The device context comes from the system print dialog, whose copies and sides go with each job.
+    bool DialogChoices = false;
+    // A printout has gone into the file of the last set-up (cleared by each set-up).
+    bool SetUpFileWritten = false;
+    // The user has been told that a printout went beside the file of the set-up.
+    bool NumberedFileTold = false;
+
     // The narrow-page alert has been shown in this run.
     bool WidthAlertShown = false;
     // The user has been told where the built-in printer's files go.

@@ -316,6 +316,8 @@ void PrinterSetup::primary() {
     MainWindow::DoEvents();
     if (!accepted) return;  // Cancel: nothing changes
     printing.dc = std::move(printer);
+    printing.SetUpFileWritten = false;
+    printing.DialogChoices = true;
     w.Myprinter.hdc = 1;
     printing.measure(*printing.dc);
     if (w.Printer.ColorMode == 2) w.Myprinter.BitsPerPixel = 24;

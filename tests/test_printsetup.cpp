@@ -8,7 +8,20 @@
 #include "support/cupsserver.h"
 #include "support/window_fixture.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QProcess>
+#include <QTimer>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
@@ -489,4 +502,169 @@ TEST_F(PrintSetupTest, EveryPaperAndTrayNameShowsWhole) {
             QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
         });
     }
+}
+
+// ---- The real system dialog, driven as a user does ----
+
+// The pages of a PDF file, as poppler counts them; -1 when it cannot tell.
+int printtestPages(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!p.waitForFinished(60000)) return -1;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// Shows the real print dialog of the set-up command; body acts on it once it is up and closes it.
+class RealDialogPrompts : public platform::ScriptedPrompts {
+public:
+    std::function<void(QPrintDialog&)> body;
+    QString title, okText;
+    bool printDialog(QPrinter& printer) override {
+        asked.push_back({QStringLiteral("printdialog"), printer.printerName(), 0, QString()});
+        QTimer::singleShot(0, [this] {
+            auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!d) {
+                ADD_FAILURE() << "no print dialog is up";
+                return;
+            }
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+            title = d->windowTitle();
+            okText = okButton(*d)->text();
+            // Whatever happens, the dialog does not stay up.
+            QTimer::singleShot(20000, d, [d] { d->reject(); });
+            body(*d);
+        });
+        return platform::screenPrompts().printDialog(printer);
+    }
+    static QPushButton* okButton(QPrintDialog& d) {
+        return d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    }
+    // The extra choices are behind "Options >>".
+    static void showOptions(QPrintDialog& d) {
+        for (QPushButton* b : d.findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+            if (b->text().contains(QStringLiteral("Options")) && b->text().contains(QStringLiteral(">>"))) QTest::mouseClick(b, Qt::LeftButton);
+        QTest::qWait(50);
+    }
+    // Brings the tab holding a widget to the front, as a click on its tab does.
+    static void showTabOf(QPrintDialog& d, QWidget* widget) {
+        auto* tabs = d.findChild<QTabWidget*>(QStringLiteral("tabs"));
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->widget(i)->isAncestorOf(widget)) continue;
+            QTabBar* bar = tabs->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        }
+        ASSERT_TRUE(widget->isVisible());
+        QTest::qWait(50);  // laid out before it is clicked
+    }
+    static void choosePrinter(QPrintDialog& d, const QString& name) {
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(combo, nullptr);
+        const int at = combo->findText(name);
+        ASSERT_GE(at, 0) << name.toStdString();
+        combo->setFocus();
+        while (combo->currentIndex() != at) QTest::keyClick(combo, combo->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
+    }
+    static void typeInto(QLineEdit* edit, const QString& text) {
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+};
+
+class RealPrintDialogTest : public PrintSetupTest {
+protected:
+    void setUpWith(const std::function<void(QPrintDialog&)>& body) {
+        real.body = body;
+        platform::setPrompts(&real);
+        runSetup();
+        platform::setPrompts(&prompts.script);
+    }
+    void print() {
+        win().printing->WidthAlertShown = true;
+        platform::setPrompts(&real);
+        win().printing->MPrint_Click();
+        platform::setPrompts(&prompts.script);
+    }
+    RealDialogPrompts real;
+};
+
+// The set-up form says what it is: its title and its button; the only page is the card's.
+TEST_F(RealPrintDialogTest, DialogIsThePrinterSetUpForm) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(false);
+    int lastPage = 0;
+    setUpWith([&](QPrintDialog& d) {
+        RealDialogPrompts::showOptions(d);
+        lastPage = std::max(d.findChild<QSpinBox*>(QStringLiteral("from"))->maximum(),
+                            d.findChild<QSpinBox*>(QStringLiteral("to"))->maximum());
+        QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
+    });
+    EXPECT_EQ(real.title, QStringLiteral("Printer Setup"));
+    EXPECT_EQ(real.okText, QStringLiteral("&OK"));
+    EXPECT_EQ(lastPage, 1) << "the card has one page";
+    EXPECT_EQ(win().Myprinter.Devicename, QStringLiteral("User selected"));
+}
+
+// "Print to File (PDF)" with a file named in the dialog: the card goes into that file, a second
+// printout beside it, and nothing reaches a queue or the built-in printer's file.
+TEST_F(RealPrintDialogTest, PrintToFileSendsTheCardToTheNamedFile) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(false);
+    const QString named = home.home() + QStringLiteral("/my card.pdf");
+    setUpWith([&](QPrintDialog& d) {
+        RealDialogPrompts::choosePrinter(d, QStringLiteral("Print to File (PDF)"));
+        RealDialogPrompts::typeInto(d.findChild<QLineEdit*>(QStringLiteral("filename")), named);
+        QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
+    });
+    ASSERT_EQ(win().printing->setUpFile(), named);
+    print();
+    EXPECT_EQ(real.count(QStringLiteral("msgbox")), 0) << real.lastText().toStdString();
+    ASSERT_TRUE(QFile::exists(named));
+    EXPECT_EQ(printtestPages(named), 1);
+    EXPECT_FALSE(home.exists(QStringLiteral("VEK printout.pdf")));
+    // The next printout goes beside it, and the user is told so once.
+    print();
+    const QString second = home.home() + QStringLiteral("/my card (2).pdf");
+    ASSERT_TRUE(QFile::exists(second));
+    ASSERT_EQ(real.count(QStringLiteral("msgbox")), 1);
+    EXPECT_TRUE(real.lastText().contains(QStringLiteral("'my card (2).pdf'"))) << real.lastText().toStdString();
+    print();
+    EXPECT_TRUE(QFile::exists(home.home() + QStringLiteral("/my card (3).pdf")));
+    EXPECT_EQ(real.count(QStringLiteral("msgbox")), 1);
+    EXPECT_TRUE(cups.jobs(false).isEmpty());
+}
+
+// Copies and two-sided printing chosen in the dialog reach the job.
+TEST_F(RealPrintDialogTest, CopiesAndSidesChosenInTheDialogGoWithTheJob) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(false);
+    setUpWith([&](QPrintDialog& d) {
+        RealDialogPrompts::choosePrinter(d, QString::fromLatin1(CupsServer::TraysQueue));
+        RealDialogPrompts::showOptions(d);
+        auto* copies = d.findChild<QSpinBox*>(QStringLiteral("copies"));
+        ASSERT_NE(copies, nullptr);
+        RealDialogPrompts::showTabOf(d, copies);
+        RealDialogPrompts::typeInto(copies->findChild<QLineEdit*>(), QStringLiteral("3"));
+        auto* off = d.findChild<QRadioButton*>(QStringLiteral("noDuplex"));
+        ASSERT_NE(off, nullptr);
+        ASSERT_TRUE(off->isEnabled());
+        RealDialogPrompts::showTabOf(d, off);
+        off->setFocus();
+        QTest::keyClick(off, Qt::Key_Space);
+        ASSERT_TRUE(off->isChecked());
+        QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
+    });
+    print();
+    ASSERT_TRUE(cups.waitForCompletedJobs(1));
+    const QList<CupsServer::Job> jobs = cups.completedJobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].option(QStringLiteral("copies")), QStringLiteral("3"));
+    EXPECT_EQ(jobs[0].option(QStringLiteral("sides")), QStringLiteral("one-sided"));
+    const QByteArray pjl = CupsServer::pjlHeader(cups.output(QString::fromLatin1(CupsServer::TraysQueue)));
+    EXPECT_TRUE(pjl.contains("@PJL SET DUPLEX=OFF")) << pjl.toStdString();
 }
