@@ -1,6 +1,7 @@
 #include "print/printing.h"
 
 #include "print/printsetup.h"
+#include "print/busypointer.h"
 
 #include "print/imageexport.h"
 
@@ -78,11 +79,6 @@ bool anyOutputMode(MainWindow& w) {
     return false;
 }
 
-// The hourglass for as long as a run lasts, whatever way it ends.
-struct BusyPointer {
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -120,7 +116,7 @@ void Printing::MPrint_Click() {
     step([&] { w.texts->commitOpenEdit(); });
     step([&] { w.settings->IniWrite(); });
     w.flags.Printing = true;
-    BusyPointer busy;
+    BusyPointer busy(w);
     step([&] { w.view->PositionSave(); });
 
     // Freeze the screen card: the user sees P2 while P1 is laid out at print size behind it.

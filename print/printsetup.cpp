@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/printers.h"
 #include "platform/prompts.h"
+#include "print/busypointer.h"
 #include "print/printing.h"
 
 #include <QApplication>
@@ -289,7 +290,7 @@ void PrinterSetup::MPrintSetup_Click() {
 
 void PrinterSetup::primary() {
     forms::TextBox& wait = *w.ui->PleaseWait;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyPointer busy(w);
     wait.move(0, 0);
     wait.ZOrder(0);
     wait.show();
@@ -311,7 +312,7 @@ void PrinterSetup::primary() {
         w.Traceit(QStringLiteral("  MPrintSetup_Click: the printer dialog failed: %1").arg(QString::fromLocal8Bit(e.what())));
         accepted = false;
     }
-    QGuiApplication::restoreOverrideCursor();
+    busy.done();
     wait.hide();
     MainWindow::DoEvents();
     if (!accepted) return;  // Cancel: nothing changes

@@ -440,3 +440,39 @@ TEST_F(PrintWindowTest, NoPrinterAtAllTellsTheUserAndRestores) {
     EXPECT_TRUE(prompts.script.lastText().contains(QStringLiteral("could not print the card")));
     expectUnchanged(before);
 }
+
+// While a print waits for the user (the built-in printer's note, the export name prompt), the
+// hourglass stays on the main window and the box keeps its own pointer; afterwards the window's
+// pointer is as before.
+TEST_F(PrintWindowTest, HourglassIsTheMainWindowsOnly) {
+    startFilled();
+    MainWindow& w = win();
+    struct Watch : platform::ScriptedPrompts {
+        MainWindow* w = nullptr;
+        int asked = 0, appWide = 0, windowBusy = 0;
+        void look() {
+            ++asked;
+            if (QGuiApplication::overrideCursor()) ++appWide;
+            if (w->cursor().shape() == Qt::WaitCursor) ++windowBusy;
+        }
+        int msgBox(const QString& text, int style, const QString& title) override {
+            look();
+            return ScriptedPrompts::msgBox(text, style, title);
+        }
+        QString inputBox(const QString& prompt, const QString& title, const QString& def) override {
+            look();
+            return ScriptedPrompts::inputBox(prompt, title, def);
+        }
+    } watch;
+    watch.w = &w;
+    platform::setPrompts(&watch);
+    w.printing->WidthAlertShown = true;
+    w.printing->MPrint_Click();
+    w.printing->mPrintToDiskPNG_Click();
+    platform::setPrompts(&prompts.script);
+    EXPECT_EQ(watch.asked, 2) << "the note and the name prompt";
+    EXPECT_EQ(watch.appWide, 0);
+    EXPECT_EQ(watch.windowBusy, 2);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_NE(w.cursor().shape(), Qt::WaitCursor);
+}

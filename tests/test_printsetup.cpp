@@ -334,11 +334,13 @@ TEST_F(PrintSetupTest, ControlsStandWhereTheFormPutsThem) {
 class WatchingPrompts : public platform::ScriptedPrompts {
 public:
     explicit WatchingPrompts(MainWindow& w) : w(w) {}
-    bool waitShown = false, hourglass = false;
+    bool waitShown = false, hourglass = false, appWide = true;
     QString printerOffered;
     bool printDialog(QPrinter& printer) override {
         waitShown = w.ui->PleaseWait->isVisible();
-        hourglass = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        // The hourglass is the main window's: the dialog keeps its own pointer.
+        hourglass = w.cursor().shape() == Qt::WaitCursor;
+        appWide = QGuiApplication::overrideCursor() != nullptr;
         printerOffered = platform::printerNameOf(printer);
         return ScriptedPrompts::printDialog(printer);
     }
@@ -358,6 +360,8 @@ TEST_F(PrintSetupTest, SystemDialogCancelChangesNothing) {
     EXPECT_EQ(watch.count("printdialog"), 1);
     EXPECT_TRUE(watch.waitShown) << "\"Finding Printers...\" while the dialog is open";
     EXPECT_TRUE(watch.hourglass);
+    EXPECT_FALSE(watch.appWide) << "the hourglass covers the dialog too";
+    EXPECT_NE(win().cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(MyprinterCopy(win().Myprinter), before);
     EXPECT_EQ(settingsFile(), ini);
     EXPECT_FALSE(win().ui->PleaseWait->isVisible());
