@@ -336,6 +336,14 @@ void PrinterSetup::secondary() {
                         QStringLiteral("The printer \"%1\" is not installed.").arg(runtimePrinterName(w)));
     w.Myprinter.hdc = 1;
     w.Myprinter.PaperBin = w.Printer.PaperBin;
+    // The printer just set up is the one that prints, whichever method is ticked afterwards (the
+    // printed help follows the primary method's printer).
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (setupRuntimePrinter(*printer, w)) {
+        w.printing->dc = std::move(printer);
+        w.printing->DialogChoices = false;
+        w.printing->SetUpFileWritten = false;
+    }
     w.Myprinter.Devicename = QStringLiteral("User selected");
     w.settings->IniWrite();
 }

@@ -431,6 +431,28 @@ TEST_F(PrintSetupTest, SystemDialogPrinterBecomesThePrimaryPrinter) {
     EXPECT_EQ(win().printing->primaryPrinterName(), QString("vekplain"));
 }
 
+// After a set-up in the own dialog the primary method prints on the printer just set up, on its paper.
+TEST_F(PrintSetupTest, OwnDialogPrinterPrintsWithThePrimaryMethodToo) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(true);
+    withDialog([&](frmPrint& d) {
+        clickItem(*d.cbPrinter, "veknarrow");
+        clickItem(*d.cbSize, "A5");
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    MainWindow& w = win();
+    w.printing->mPrintAlt_Click();
+    ASSERT_EQ(w.PrintMethod, 3);
+    EXPECT_EQ(w.printing->primaryPrinterName(), QString("veknarrow"));
+    w.printing->WidthAlertShown = true;
+    w.printing->MPrint_Click();
+    EXPECT_EQ(prompts.script.count("msgbox"), 0) << prompts.script.lastText().toStdString();
+    ASSERT_TRUE(cups.waitForCompletedJobs(1));
+    const QList<CupsServer::Job> jobs = cups.completedJobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].queue, QString("veknarrow"));
+}
+
 // ---- The next start ----
 
 // The own dialog's printer, remembered in the settings file, is the one the alternate method prints
