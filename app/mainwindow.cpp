@@ -16,6 +16,7 @@
 #include "files/cardfiles.h"
 #include "files/chooser.h"
 #include "platform/errors.h"
+#include "print/gdiplus.h"
 #include "print/printing.h"
 
 #include <QApplication>

@@ -5,7 +5,6 @@
 #include "app/controls.h"
 #include "app/state.h"
 #include "forms/menu.h"
-#include "print/gdiplus.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -27,6 +26,7 @@ class CardFiles;
 class Chooser;
 class Printing;
 class Designer;
+class cGdiPlus;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT

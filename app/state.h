@@ -55,7 +55,7 @@ struct ZoomState {
 };
 
 struct PrinterRecord {
-    long hdc = 0;
+    long hdc = 0;  // stands for the printer's device context: 1 while a printer is measured and in hand, else 0
     double PixPerInchx = 0, PixPerInchy = 0;
     double OffsetX = 0, OffsetY = 0;
     double PageWidthInches = 0, PageHeightInches = 0;

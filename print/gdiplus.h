@@ -13,6 +13,7 @@
 class QImage;
 namespace forms { class PictureBox; }
 
+// Named after the GDI+ wrapper it replaces: here it writes image files with Qt's writers and giflib.
 class cGdiPlus {
 public:
     // Status codes of a write, numbered as the encoder interface the program was written against.
