@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,6 +15,21 @@ using platform::TextReader;
 using platform::TextWriter;
 
 namespace {
+
+// The keys of the settings file, as the writer spells them; the reader takes them in any letter case.
+namespace keys {
+constexpr QLatin1String Name("Name"), Number("Number"), Mono("Mono"), Color("Color"), Zoom("Zoom"), Fit("Fit"),
+    FontSize("FontSize"), Bold("Bold"), PrintAlt("PrintAlt"), Printer("Printer"), PaperBin("PaperBin"),
+    Normalfont("Normalfont"), Narrowfont("Narrowfont"), Symfont("Symfont"), Suitfont("Suitfont"),
+    Fillincheckmarks("Fillincheckmarks"), ColorScheme("ColorScheme"), Trace("Trace");
+// Read only: the small-text option of older files.
+constexpr QLatin1String Smaller("Smaller");
+}  // namespace keys
+
+// "Key=" as a line of the file begins.
+QString keyed(QLatin1String key) { return QString(key) + QLatin1Char('='); }
+// Whether a key read from the file, in small letters, is this one.
+bool isKey(const QString& lowered, QLatin1String key) { return lowered == QString(key).toLower(); }
 
 [[noreturn]] void raiseOverflow() { platform::raise(platform::ErrOverflow, QStringLiteral("Overflow")); }
 
@@ -139,9 +155,10 @@ void emitSettings(TextWriter& w, const Settings& s, const SettingsEnvironment& e
     const auto setting = [&](const QString& head, const QString& comment) {
         w.print(head.leftJustified(column) + comment);
     };
-    const auto numberSetting = [&](const char* key, long v, const QString& comment) {
-        setting(QLatin1String(key) + QString::number(v), comment);
+    const auto numberSetting = [&](QLatin1String key, long v, const QString& comment) {
+        setting(keyed(key) + QString::number(v), comment);
     };
+    const auto textSetting = [&](QLatin1String key, const QString& v) { return keyed(key) + oneLine(v); };
 
     const QString stars = QStringLiteral("' ") + QString(87, QLatin1Char('*'));
     w.print(stars);
@@ -154,40 +171,40 @@ void emitSettings(TextWriter& w, const Settings& s, const SettingsEnvironment& e
     w.print();
 
     if (!s.MyName.isEmpty()) {
-        const QString head = QStringLiteral("Name=") + oneLine(s.MyName);
+        const QString head = textSetting(keys::Name, s.MyName);
         if (head.size() > column)
             column = int(head.size());
         setting(head, "  'User name");
     }
     if (!s.MyNumber.isEmpty())
-        setting(QStringLiteral("Number=") + oneLine(s.MyNumber), "  'User's Dunvar ID number");
-    numberSetting("Mono=", s.MMono ? 1 : 0, "  'forced Monochrome printing: 0=no, 1=yes");
-    numberSetting("Color=", s.MColor ? 1 : 0, "  'forced Color printing: 0=no, 1=yes");
-    numberSetting("Zoom=", s.ZoomIndex, "  'Zoom level.  If out of range, a valid default will be used");
-    numberSetting("Fit=", s.MFitScreenWidth ? 1 : s.MFitScreenHeight ? 2 : 0,
+        setting(textSetting(keys::Number, s.MyNumber), "  'User's Dunvar ID number");
+    numberSetting(keys::Mono, s.MMono ? 1 : 0, "  'forced Monochrome printing: 0=no, 1=yes");
+    numberSetting(keys::Color, s.MColor ? 1 : 0, "  'forced Color printing: 0=no, 1=yes");
+    numberSetting(keys::Zoom, s.ZoomIndex, "  'Zoom level.  If out of range, a valid default will be used");
+    numberSetting(keys::Fit, s.MFitScreenWidth ? 1 : s.MFitScreenHeight ? 2 : 0,
                   "  'Fit to screen: 1=width; 2=height; 0=use zoom level");
-    numberSetting("FontSize=", s.mSmallerTextFont ? 1 : s.mLargerTextFont ? 2 : s.mBigTextFont ? 3 : 0,
+    numberSetting(keys::FontSize, s.mSmallerTextFont ? 1 : s.mLargerTextFont ? 2 : s.mBigTextFont ? 3 : 0,
                   "  'Small text font control: 0=normal; 1=smaller, 2=larger, 3=big");
-    numberSetting("Bold=", s.mBold ? 1 : 0, "  'Use Boldface by default: 0=no; 1=yes");
-    numberSetting("PrintAlt=", s.mPrintAlt ? 1 : 0,
+    numberSetting(keys::Bold, s.mBold ? 1 : 0, "  'Use Boldface by default: 0=no; 1=yes");
+    numberSetting(keys::PrintAlt, s.mPrintAlt ? 1 : 0,
                   "  'Use secondary print method (if primary prints blank pages): 0=no; 1=yes");
-    const QString printerHead = QStringLiteral("Printer=") + oneLine(env.printer.DeviceName);
+    const QString printerHead = textSetting(keys::Printer, env.printer.DeviceName);
     if (printerHead.size() < column)
         setting(printerHead, "  'Printer");
-    numberSetting("PaperBin=", env.printer.PaperBin, "  'Paper Tray");
+    numberSetting(keys::PaperBin, env.printer.PaperBin, "  'Paper Tray");
     w.print();
-    setting(QStringLiteral("Normalfont=") + oneLine(s.Normalfont), "  'Normal text font.  Change at your own risk.");
-    setting(QStringLiteral("Narrowfont=") + oneLine(s.Narrowfont), "  'Narrow text font.  Change at your own risk.");
-    setting(QStringLiteral("Symfont=") + oneLine(s.Symfont),
+    setting(textSetting(keys::Normalfont, s.Normalfont), "  'Normal text font.  Change at your own risk.");
+    setting(textSetting(keys::Narrowfont, s.Narrowfont), "  'Narrow text font.  Change at your own risk.");
+    setting(textSetting(keys::Symfont, s.Symfont),
             "  'Marks font.  Just for checkmarks and circles.  Do not change.");
-    setting(QStringLiteral("Suitfont=") + oneLine(s.Suitfont), "  'Suits font.  Do not change.");
+    setting(textSetting(keys::Suitfont, s.Suitfont), "  'Suits font.  Do not change.");
     w.print();
-    numberSetting("Fillincheckmarks=", s.mFillIn ? 1 : 0,
+    numberSetting(keys::Fillincheckmarks, s.mFillIn ? 1 : 0,
                   "  'Use checkmarks or filled-in squares: 0=checkmarks (default), 1=filled-in");
-    setting(QStringLiteral("ColorScheme=") + QString::number(s.ColorScheme < 0 ? -1 : s.ColorScheme),
+    setting(keyed(keys::ColorScheme) + QString::number(s.ColorScheme < 0 ? -1 : s.ColorScheme),
             QStringLiteral("  'Global color scheme: 0=Dunvar, 1=Black, 2-") + QString::number(MaxColorValue) +
                 QStringLiteral("=actual value"));
-    numberSetting("Trace=", s.TraceSetting ? 1 : 0,
+    numberSetting(keys::Trace, s.TraceSetting ? 1 : 0,
                   "  'Trace program activities to a disk file (troubleshooting): 0=no, 1=yes");
     w.print();
 
@@ -276,48 +293,46 @@ void applyLine(const QString& line, Settings& s, const SettingsReadContext& ctx,
     }
 
     // Keys with text values take no number, so a long digit string there (a member number) is no error.
-    if (key == QLatin1String("name")) {
+    if (isKey(key, keys::Name)) {
         s.MyName = value;
         return;
     }
-    if (key == QLatin1String("number")) {
+    if (isKey(key, keys::Number)) {
         s.MyNumber = value;
         return;
     }
-    if (key == QLatin1String("printer")) {
+    if (isKey(key, keys::Printer)) {
         if (s.mPrintAlt && !value.isEmpty())
             s.Myprinter.Devicename = value;
         return;
     }
-    if (key == QLatin1String("normalfont") || key == QLatin1String("narrowfont") || key == QLatin1String("suitfont")) {
+    if (isKey(key, keys::Normalfont) || isKey(key, keys::Narrowfont) || isKey(key, keys::Suitfont)) {
         if (ctx.fontTest && ctx.fontTest(value)) {
-            QString& field = key == QLatin1String("normalfont")   ? s.Normalfont
-                             : key == QLatin1String("narrowfont") ? s.Narrowfont
-                                                                  : s.Suitfont;
+            QString& field = isKey(key, keys::Normalfont)   ? s.Normalfont
+                             : isKey(key, keys::Narrowfont) ? s.Narrowfont
+                                                            : s.Suitfont;
             field = value;
         }
         return;
     }
-    if (key == QLatin1String("symfont"))
+    if (isKey(key, keys::Symfont))
         return;  // the marks font is never taken from the file
 
-    static const QStringList numericKeys = {
-        QStringLiteral("mono"),     QStringLiteral("color"),    QStringLiteral("zoom"),
-        QStringLiteral("fit"),      QStringLiteral("fontsize"), QStringLiteral("smaller"),
-        QStringLiteral("bold"),     QStringLiteral("printalt"), QStringLiteral("paperbin"),
-        QStringLiteral("fillincheckmarks"), QStringLiteral("colorscheme"), QStringLiteral("trace")};
-    if (!numericKeys.contains(key))
+    static const QLatin1String numericKeys[] = {keys::Mono,     keys::Color,   keys::Zoom,     keys::Fit,
+                                                keys::FontSize, keys::Smaller, keys::Bold,     keys::PrintAlt,
+                                                keys::PaperBin, keys::Fillincheckmarks, keys::ColorScheme, keys::Trace};
+    if (std::none_of(std::begin(numericKeys), std::end(numericKeys), [&](QLatin1String k) { return isKey(key, k); }))
         return;
     const long n = settingsNumber(value);
 
-    if (key == QLatin1String("mono")) {
+    if (isKey(key, keys::Mono)) {
         s.MMono = n == 1;
-    } else if (key == QLatin1String("color")) {
+    } else if (isKey(key, keys::Color)) {
         s.MColor = n == 1;
-    } else if (key == QLatin1String("zoom")) {
+    } else if (isKey(key, keys::Zoom)) {
         if (n >= 1 && n <= ZoomCount)
             s.ZoomIndex = int(n);
-    } else if (key == QLatin1String("fit")) {
+    } else if (isKey(key, keys::Fit)) {
         if (n == 1) {
             s.MFitScreenWidth = true;
             result.calls.push_back({SettingsHandlerCall::FitScreenWidth, 0, 0});
@@ -325,7 +340,7 @@ void applyLine(const QString& line, Settings& s, const SettingsReadContext& ctx,
             s.MFitScreenHeight = true;
             result.calls.push_back({SettingsHandlerCall::FitScreenHeight, 0, 0});
         }
-    } else if (key == QLatin1String("fontsize")) {
+    } else if (isKey(key, keys::FontSize)) {
         s.mNormalTextFont = false;
         if (n == 1)
             s.mSmallerTextFont = true;
@@ -335,22 +350,22 @@ void applyLine(const QString& line, Settings& s, const SettingsReadContext& ctx,
             s.mBigTextFont = true;
         else
             s.mNormalTextFont = true;
-    } else if (key == QLatin1String("smaller")) {
+    } else if (isKey(key, keys::Smaller)) {
         s.mSmallerTextFont = n == 1;
-    } else if (key == QLatin1String("bold")) {
+    } else if (isKey(key, keys::Bold)) {
         s.mBold = n == 1;
-    } else if (key == QLatin1String("printalt")) {
+    } else if (isKey(key, keys::PrintAlt)) {
         s.mPrintAlt = n == 1;
         s.PrintMethod = n == 1 ? 2 : 3;
-    } else if (key == QLatin1String("paperbin")) {
+    } else if (isKey(key, keys::PaperBin)) {
         if (s.mPrintAlt && n > 0) {
             if (n > 32767)
                 raiseOverflow();
             s.Myprinter.PaperBin = int(n);
         }
-    } else if (key == QLatin1String("fillincheckmarks")) {
+    } else if (isKey(key, keys::Fillincheckmarks)) {
         s.mFillIn = n == 1;
-    } else if (key == QLatin1String("colorscheme")) {
+    } else if (isKey(key, keys::ColorScheme)) {
         const double real = leadingNumber(value);
         QString schemeText = value;
         if (real >= 0 && real <= double(MaxColorValue)) {
@@ -373,7 +388,7 @@ void applyLine(const QString& line, Settings& s, const SettingsReadContext& ctx,
             index = int(whole);
         }
         result.calls.push_back({SettingsHandlerCall::ColorScheme, index, s.ColorScheme});
-    } else if (key == QLatin1String("trace")) {
+    } else if (isKey(key, keys::Trace)) {
         if (n == 1) {
             s.TraceSetting = true;
             result.TraceAll = true;
