@@ -290,42 +290,23 @@ bool LayoutBuild::Calibrate(forms::Label& glyph, double& left, double& bottom, d
             return forms::fromQColor(drawn.pixelColor(at)) != background;
         };
 
+        // The first column (or row) with ink, walking from `from` in steps of `step` pixels (+1 or -1)
+        // as far as `to`; each column is read from its top, each row from its left.
+        const auto firstInk = [&](bool columns, double from, int step, double to, double& at) {
+            const double across = (columns ? height : width) - 1;
+            for (double v = from; step > 0 ? v <= to : v >= to; v += step * tpp)
+                for (double u = 0; u <= across; u += tpp)
+                    if (columns ? ink(v, u) : ink(u, v)) {
+                        at = v;
+                        return true;
+                    }
+            return false;
+        };
         double l = 0, b = 0, r = 0, t = 0;
-        bool foundLeft = false, foundBottom = false;
-        for (double x = 0; x <= width - 1 && !foundLeft; x += tpp)
-            for (double y = 0; y <= height - 1; y += tpp)
-                if (ink(x, y)) {
-                    l = x;
-                    foundLeft = true;
-                    break;
-                }
-        for (double y = height - 1; y >= 0 && !foundBottom; y -= tpp)
-            for (double x = 0; x <= width - 1; x += tpp)
-                if (ink(x, y)) {
-                    b = y;
-                    foundBottom = true;
-                    break;
-                }
-        if (right < 0) {
-            bool found = false;
-            for (double x = width; x >= 0 && !found; x -= tpp)
-                for (double y = 0; y <= height - 1; y += tpp)
-                    if (ink(x, y)) {
-                        r = x;
-                        found = true;
-                        break;
-                    }
-        }
-        if (top < 0) {
-            bool found = false;
-            for (double y = 0; y <= height - 1 && !found; y += tpp)
-                for (double x = 0; x <= width - 1; x += tpp)
-                    if (ink(x, y)) {
-                        t = y;
-                        found = true;
-                        break;
-                    }
-        }
+        const bool foundLeft = firstInk(true, 0, +1, width - 1, l);
+        const bool foundBottom = firstInk(false, height - 1, -1, 0, b);
+        if (right < 0) firstInk(true, width, -1, 0, r);
+        if (top < 0) firstInk(false, 0, +1, height - 1, t);
         calibrated_.insert(key, Ink{!(foundLeft && foundBottom), l, b, r, t});
         if (!(foundLeft && foundBottom)) return true;
         left = l;
