@@ -10,7 +10,7 @@
 
 namespace forms {
 
-ListBox::ListBox(QWidget* parent, const QString& name) : QListWidget(parent) {
+ListBox::ListBox(QWidget* parent, const QString& name) : Windowed(parent) {
     setObjectName(name);
     connect(this, &QListWidget::itemClicked, this, [this] {
         if (Click) guard([&] { Click(); });
@@ -30,13 +30,6 @@ QString ListBox::List(int index) const {
     const QListWidgetItem* it = item(index);
     return it ? it->text() : QString();
 }
-
-double ListBox::Left() const { return twipsLeft(*this); }
-double ListBox::Top() const { return twipsTop(*this); }
-double ListBox::Width() const { return twipsWidth(*this); }
-double ListBox::Height() const { return twipsHeight(*this); }
-
-void ListBox::Move(double left, double top, double w, double h) { moveTwips(*this, left, top, w, h, 1); }
 
 void ListBox::setFontSpec(const Font& f) { setFont(toQFont(f, twipsPerPixel())); }
 

@@ -2,12 +2,13 @@
 // A list box with the program's names: AddItem, RemoveItem, List, ListCount, ListIndex.
 #include "forms/events.h"
 #include "forms/font.h"
+#include "forms/geometry.h"
 
 #include <QListWidget>
 
 namespace forms {
 
-class ListBox : public QListWidget {
+class ListBox : public Windowed<QListWidget, 1> {
     Q_OBJECT
 public:
     explicit ListBox(QWidget* parent = nullptr, const QString& name = QString());
@@ -20,13 +21,7 @@ public:
     int ListIndex() const { return currentRow(); }
     void setListIndex(int i) { setCurrentRow(i); }
 
-    double Left() const;
-    double Top() const;
-    double Width() const;
-    double Height() const;
-    void Move(double left, double top, double width, double height);
     void SetFocus() { setFocus(Qt::OtherFocusReason); }
-    void ZOrder(int position = 0) { position == 0 ? raise() : lower(); }
     void setFontSpec(const Font& f);
 
     Handler Click, DblClick;

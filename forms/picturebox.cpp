@@ -32,7 +32,7 @@ int shiftState(Qt::KeyboardModifiers m) {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
-PictureBox::PictureBox(QWidget* parent, const QString& name) : QWidget(parent) {
+PictureBox::PictureBox(QWidget* parent, const QString& name) : Windowed(parent) {
     setObjectName(name);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -48,20 +48,6 @@ PictureBox::~PictureBox() {
         l->zBack_ = l->zFront_ = nullptr;
         l = next;
     }
-}
-
-double PictureBox::Left() const { return twipsLeft(*this); }
-double PictureBox::Top() const { return twipsTop(*this); }
-double PictureBox::Width() const { return twipsWidth(*this); }
-double PictureBox::Height() const { return twipsHeight(*this); }
-
-void PictureBox::Move(double left, double top, double w, double h) { moveTwips(*this, left, top, w, h, 0); }
-
-void PictureBox::ZOrder(int position) {
-    if (position == 0)
-        raise();
-    else
-        lower();
 }
 
 void PictureBox::setBackColor(long c) {

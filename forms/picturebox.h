@@ -5,6 +5,7 @@
 #include "forms/color.h"
 #include "forms/events.h"
 #include "forms/font.h"
+#include "forms/geometry.h"
 
 #include <QImage>
 #include <QWidget>
@@ -15,18 +16,14 @@ namespace forms {
 
 class Label;
 
-class PictureBox : public QWidget {
+class PictureBox : public Windowed<QWidget, 0> {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent = nullptr, const QString& name = QString());
     ~PictureBox() override;
 
     // Geometry in twips, relative to the parent.
-    double Left() const;
-    double Top() const;
-    double Width() const;
-    double Height() const;
-    void Move(double left, double top, double width, double height);
+    using Windowed::Move;
     void Move(double left, double top) { Move(left, top, Width(), Height()); }
     void setLeft(double v) { Move(v, Top()); }
     void setTop(double v) { Move(Left(), v); }
@@ -36,7 +33,6 @@ public:
     double ScaleHeight() const { return Height(); }
     bool Visible() const { return isVisibleTo(parentWidget()) && !isHidden(); }
     void setVisibleState(bool v) { setVisible(v); }
-    void ZOrder(int position = 0);
 
     long BackColor() const { return backColor_; }
     void setBackColor(long c);

@@ -12,7 +12,7 @@
 
 namespace forms {
 
-TextBox::TextBox(QWidget* parent, const QString& name) : QLineEdit(parent) {
+TextBox::TextBox(QWidget* parent, const QString& name) : Windowed(parent) {
     setObjectName(name);
     setFrame(false);
     connect(this, &QLineEdit::textChanged, this, [this] {
@@ -28,20 +28,6 @@ int TextBox::SelLength() const { return hasSelectedText() ? int(selectedText().s
 void TextBox::setSelLength(int n) {
     const int start = cursorPosition();
     if (n > 0) setSelection(start, n);
-}
-
-double TextBox::Left() const { return twipsLeft(*this); }
-double TextBox::Top() const { return twipsTop(*this); }
-double TextBox::Width() const { return twipsWidth(*this); }
-double TextBox::Height() const { return twipsHeight(*this); }
-
-void TextBox::Move(double left, double top, double w, double h) { moveTwips(*this, left, top, w, h, 1); }
-
-void TextBox::ZOrder(int position) {
-    if (position == 0)
-        raise();
-    else
-        lower();
 }
 
 void TextBox::SetFocus() { setFocus(Qt::OtherFocusReason); }

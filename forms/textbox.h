@@ -5,12 +5,13 @@
 #include "forms/color.h"
 #include "forms/events.h"
 #include "forms/font.h"
+#include "forms/geometry.h"
 
 #include <QLineEdit>
 
 namespace forms {
 
-class TextBox : public QLineEdit {
+class TextBox : public Windowed<QLineEdit, 1> {
     Q_OBJECT
 public:
     explicit TextBox(QWidget* parent = nullptr, const QString& name = QString());
@@ -22,13 +23,7 @@ public:
     int SelLength() const;
     void setSelLength(int n);
 
-    double Left() const;
-    double Top() const;
-    double Width() const;
-    double Height() const;
-    void Move(double left, double top, double width, double height);
     void setHeightTwips(double h) { Move(Left(), Top(), Width(), h); }
-    void ZOrder(int position = 0);
     bool Visible() const { return !isHidden(); }
     void SetFocus();
 
