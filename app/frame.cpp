@@ -299,7 +299,7 @@ void Frame::Initialize() {
                 w.zoom.ZoomIndex = w.zoom.ReferenceZoomIndex;
                 w.cardPicture->SetImageSize(*c.P1, *c.PBase, w.zoom.ZoomFactors[w.zoom.ZoomIndex], false, false);
             }
-            w.designer->MSaveShapes_Click();
+            w.designer->saveLayout();
             if (switched) {
                 w.zoom.ZoomIndex = savedZoom;
                 w.cardPicture->RestoreBackgroundPicture(false);

@@ -663,7 +663,7 @@ void LayoutBuild::CheckPointShapes() {
             throw platform::FileError(platform::ErrFileExists, QStringLiteral("File already exists"), problem,
                                       QDir(w.paths.DataFolder).filePath(kCheckpointFile));
         }
-        w.designer->MSaveShapes_Click();
+        w.designer->saveLayout();
         platform::setCurrentDirectory(w.paths.DataFolder);
         if (!platform::fileExists(kLayoutFile)) {
             // Nothing could be written in its place: the user's layout goes back at once.

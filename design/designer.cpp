@@ -305,30 +305,29 @@ app::LayoutFile layoutOfControls(MainWindow& w) {
             for (int edge = 1; edge <= 2; ++edge)
                 f.charOffsets.at(kind, size, edge) = app::px(w.layout.CharOffsets[kind][size][edge], tpp);
 
+    // What the records of both kinds hold: the number, the place and size in reference pixels,
+    // the standard colour's code and the size code.
+    const auto fill = [&](auto& r, int i, const forms::Label& field, double scale, const std::vector<long>& colours,
+                          const std::vector<int>& codes) {
+        r.number = i;
+        r.left = pixels(field.Left(), scale);
+        r.top = pixels(field.Top(), scale);
+        r.width = pixels(field.Width(), scale);
+        r.height = pixels(field.Height(), scale);
+        r.color = app::colorCode(standard(colours, i, field.ForeColor()), w.pens.PenRed, w.pens.PenBlue);
+        r.sizeCode = codeAt(codes, i);
+    };
     for (int i = 1; i <= c.AMark->UBound(); ++i) {
         const forms::Label& m = (*c.AMark)(i);
         app::MarkRecord r;
-        r.number = i;
-        r.left = pixels(m.Left(), s.MarkScale);
-        r.top = pixels(m.Top(), s.MarkScale);
-        r.width = pixels(m.Width(), s.MarkScale);
-        r.height = pixels(m.Height(), s.MarkScale);
-        r.color = app::colorCode(standard(w.pens.StandardMarkColors, i, m.ForeColor()), w.pens.PenRed, w.pens.PenBlue);
-        r.sizeCode = codeAt(w.layout.MarkSizeCodes, i);
+        fill(r, i, m, s.MarkScale, w.pens.StandardMarkColors, w.layout.MarkSizeCodes);
         if (m.Caption().isEmpty()) platform::raise(platform::ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
         r.symbol = m.Caption().at(0).unicode();
         f.marks.push_back(r);
     }
     for (int i = 1; i <= c.AText->UBound(); ++i) {
-        const forms::Label& t = (*c.AText)(i);
         app::TextRecord r;
-        r.number = i;
-        r.left = pixels(t.Left(), s.TextScale);
-        r.top = pixels(t.Top(), s.TextScale);
-        r.width = pixels(t.Width(), s.TextScale);
-        r.height = pixels(t.Height(), s.TextScale);
-        r.color = app::colorCode(standard(w.pens.StandardTextColors, i, t.ForeColor()), w.pens.PenRed, w.pens.PenBlue);
-        r.sizeCode = codeAt(w.layout.TextSizeCodes, i);
+        fill(r, i, (*c.AText)(i), s.TextScale, w.pens.StandardTextColors, w.layout.TextSizeCodes);
         f.texts.push_back(r);
     }
     if (w.layout.TabSequence.empty()) platform::raise(platform::ErrSubscript, QStringLiteral("Subscript out of range"));
@@ -338,7 +337,10 @@ app::LayoutFile layoutOfControls(MainWindow& w) {
 
 }  // namespace
 
-void Designer::MSaveShapes_Click() {
+void Designer::MSaveShapes_Click() { saveLayout(); }
+
+void Designer::saveLayout() {
+    // Traced under the menu item's name, whoever calls it: the trace reads as it always has.
     w.Traceit(QStringLiteral("MSaveShapes_Click"));
     const MainControls& c = *w.ui;
     if (c.AMark->UBound() + c.AText->UBound() <= 0) return;

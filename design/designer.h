@@ -25,8 +25,13 @@ public:
     void MShowDesignMenu_Click();
     void MSetTabs_Click();
     void MAutoAdjust_Click();
+    // "Save Design" of the Design menu.
     void MSaveShapes_Click();
     void mpopDesignColor_Click(int item);
+    // The layout writer: writes the layout the controls hold as the layout file in the data folder
+    // (nothing when there is no field), leaving and re-entering design mode around the write.
+    // Save Design, the layout checkpoint and start-up's re-save at the reference size call it.
+    void saveLayout();
     // Moves (mode 1) or stretches (mode 2) every field of the Design menu's shape; dx, dy -1, 0 or 1.
     void MoveMarks(double dx, double dy, int mode);
 
