@@ -163,44 +163,37 @@ void Marks::P1_Click() {
         if (f.LastButton != 1 || w.designMode()) return;
         const int i = hitTestMarks();
         if (i == 0) return;
-        forms::Label& k = (*w.ui->AMark)(i);
-        k.setVisible(true);
-        f.CursorPos = platform::cursorPos();
-        f.MouseFollow = true;
-        f.CursorTargetX = f.CursorPos.x();
-        f.CursorTargetY = f.CursorPos.y();
-        f.FocusId = MarkTabBase + i;
-        w.Traceit(QStringLiteral("  P1_Click AMark(%1)%2, %3, %4, %5; Cursor: %6, %7, %8")
-                      .arg(i)
+        clickMark(i, true, QStringLiteral("P1_Click"), true);
+        (*w.ui->AMark)(i).ZOrder(0);
+    });
+}
+
+void Marks::clickMark(int index, bool ticked, const QString& procedure, bool traced) {
+    FocusState& f = w.focus;
+    forms::Label& k = (*w.ui->AMark)(index);
+    k.setVisible(ticked);
+    f.CursorPos = platform::cursorPos();
+    f.MouseFollow = true;
+    f.CursorTargetX = f.CursorPos.x();
+    f.CursorTargetY = f.CursorPos.y();
+    f.FocusId = MarkTabBase + index;
+    if (traced)
+        w.Traceit(QStringLiteral("  %1 AMark(%2)%3, %4, %5, %6; Cursor: %7, %8, %9")
+                      .arg(procedure)
+                      .arg(index)
                       .arg(num(k.Left()), num(k.Top()), num(k.Width()), num(k.Height()))
                       .arg(f.CursorTargetX)
                       .arg(f.CursorTargetY)
                       .arg(f.FocusId));
-        w.files->SetMod();
-        k.ZOrder(0);
-    });
+    w.files->SetMod();
 }
 
 void Marks::AMark_Click(int index) {
     trapped(w, QStringLiteral("AMark_Click"), [&] {
         w.Traceit(QStringLiteral("Amark_Click (%1)").arg(index));
-        FocusState& f = w.focus;
         forms::Label& k = (*w.ui->AMark)(index);
-        if (!w.designMode() && f.LastButton == 1) {
-            k.setVisible(!k.Visible());
-            f.CursorPos = platform::cursorPos();
-            f.MouseFollow = true;
-            f.CursorTargetX = f.CursorPos.x();
-            f.CursorTargetY = f.CursorPos.y();
-            f.FocusId = index + MarkTabBase;
-            if (w.flags.TraceAll)
-                w.Traceit(QStringLiteral("  AMark_Click AMark(%1)%2, %3, %4, %5; Cursor: %6, %7, %8")
-                              .arg(index)
-                              .arg(num(k.Left()), num(k.Top()), num(k.Width()), num(k.Height()))
-                              .arg(f.CursorTargetX)
-                              .arg(f.CursorTargetY)
-                              .arg(f.FocusId));
-            w.files->SetMod();
+        if (!w.designMode() && w.focus.LastButton == 1) {
+            clickMark(index, !k.Visible(), QStringLiteral("AMark_Click"), w.flags.TraceAll);
         } else {
             w.menu(QStringLiteral("MCoord")).setCaption(CoordText(index, k));
         }
@@ -215,20 +208,7 @@ void Marks::AMark_MouseDown(int index, const forms::MouseArgs& a) {
         if (!w.designMode()) return;
         forms::Label& k = (*w.ui->AMark)(index);
         if (!w.menu(QStringLiteral("MSetTabs")).Checked()) {
-            f.DragX = a.X;
-            f.DragY = a.Y;
-            f.DragLeft = k.Left();
-            f.DragTop = k.Top();
-            w.menu(QStringLiteral("MCoord")).setCaption(CoordText(index, k));
-            k.ZOrder(0);
-            if (a.Button == 1) {
-                w.designer->recordMove(index, false, k);
-            } else if (a.Button == 2) {
-                w.designer->openColorPopup(index, 1, k.ForeColor());
-            } else {
-                w.undo.UndoIsMove = false;
-                w.undo.UndoAdded = false;
-            }
+            w.designer->grabField(index, false, k, a);
         } else {
             // Tab-sequence recording: the previous item leads to this mark.
             w.designer->recordTab(index + MarkTabBase);
@@ -242,17 +222,7 @@ void Marks::AMark_MouseMove(int index, const forms::MouseArgs& a) {
         if (!w.designMode()) return;
         w.setCursor(Qt::ArrowCursor);
         if (a.Button != 1 || w.menu(QStringLiteral("MSetTabs")).Checked()) return;
-        FocusState& f = w.focus;
-        forms::Label& k = (*w.ui->AMark)(index);
-        // X and Y are relative to the mark, which moves with each step.
-        const double left = f.DragLeft + a.X - f.DragX;
-        const double top = f.DragTop + a.Y - f.DragY;
-        if (left == k.Left() && top == k.Top()) return;
-        w.layout.LayoutChanged = true;
-        k.Move(left, top);
-        f.DragLeft = k.Left();
-        f.DragTop = k.Top();
-        w.menu(QStringLiteral("MCoord")).setCaption(CoordText(index, k));
+        if (w.designer->dragField(index, (*w.ui->AMark)(index), a, false)) w.layout.LayoutChanged = true;
     });
 }
 

@@ -42,6 +42,9 @@ public:
     static QCursor dragPointer();
 
 private:
+    // A click that ticks or unticks a mark: the mark takes the keyboard focus, the pointer is to
+    // follow it, the step is traced (under the clicked control's procedure) and the card is modified.
+    void clickMark(int index, bool ticked, const QString& procedure, bool traced);
     // The main window's outer rectangle and client size, in twips, as the focus arithmetic uses them.
     struct WindowTwips {
         double left, top, width, height, scaleWidth, scaleHeight;

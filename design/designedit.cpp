@@ -242,23 +242,40 @@ void Designer::textDown(int index, const forms::MouseArgs& a) {
         recordTab(index);
         return;
     }
-    forms::Label& t = (*w.ui->AText)(index);
+    w.focus.LastDragX = a.X;
+    grabField(index, true, (*w.ui->AText)(index), a);
+}
+
+void Designer::grabField(int index, bool isText, forms::Label& field, const forms::MouseArgs& a) {
     FocusState& f = w.focus;
     f.DragX = a.X;
     f.DragY = a.Y;
-    f.DragLeft = t.Left();
-    f.DragTop = t.Top();
-    f.LastDragX = a.X;
-    w.menu(QStringLiteral("MCoord")).setCaption(Marks::CoordText(index, t));
-    t.ZOrder(0);
+    f.DragLeft = field.Left();
+    f.DragTop = field.Top();
+    w.menu(QStringLiteral("MCoord")).setCaption(Marks::CoordText(index, field));
+    field.ZOrder(0);
     if (a.Button == 1) {
-        recordMove(index, true, t);
+        recordMove(index, isText, field);
     } else if (a.Button == 2) {
-        openColorPopup(index, 2, t.ForeColor());
+        openColorPopup(index, isText ? 2 : 1, field.ForeColor());
     } else {
         w.undo.UndoIsMove = false;
         w.undo.UndoAdded = false;
     }
+}
+
+bool Designer::dragField(int index, forms::Label& field, const forms::MouseArgs& a, bool readOutWhenStill) {
+    FocusState& f = w.focus;
+    // X and Y are relative to the field, which moves with each step.
+    const double left = f.DragLeft + a.X - f.DragX;
+    const double top = f.DragTop + a.Y - f.DragY;
+    const bool moves = left != field.Left() || top != field.Top();
+    if (!moves && !readOutWhenStill) return false;
+    if (moves) field.Move(left, top);
+    f.DragLeft = field.Left();
+    f.DragTop = field.Top();
+    w.menu(QStringLiteral("MCoord")).setCaption(Marks::CoordText(index, field));
+    return moves;
 }
 
 void Designer::recordMove(int index, bool isText, const forms::Label& field) {
@@ -278,8 +295,6 @@ void Designer::textMove(int index, const forms::MouseArgs& a) {
     if (a.Button != 1 || w.menu(QStringLiteral("MSetTabs")).Checked()) return;
     FocusState& f = w.focus;
     forms::Label& t = (*w.ui->AText)(index);
-    const double left = f.DragLeft + a.X - f.DragX;
-    const double top = f.DragTop + a.Y - f.DragY;
     const double dX = a.X - f.LastDragX;
     if (a.Shift == 2) {
         if (dX != 0) {
@@ -288,10 +303,8 @@ void Designer::textMove(int index, const forms::MouseArgs& a) {
             t.setWidth(t.Width() + dX);
         }
     } else {
-        if (left != t.Left() || top != t.Top()) t.Move(left, top);
-        f.DragLeft = t.Left();
-        f.DragTop = t.Top();
-        w.menu(QStringLiteral("MCoord")).setCaption(Marks::CoordText(index, t));
+        // The read-out follows even a still label: a Ctrl drag may have changed its width.
+        dragField(index, t, a, true);
     }
     f.LastDragX = a.X;
 }

@@ -51,8 +51,13 @@ public:
     void textDown(int index, const forms::MouseArgs& a);
     void textMove(int index, const forms::MouseArgs& a);
     void textUp(int index, const forms::MouseArgs& a);
-    // A left press on a field: the undo record keeps its rectangle.
-    void recordMove(int index, bool isText, const forms::Label& field);
+    // A design press on a field (not while the Tab sequence is recorded): the drag starts from
+    // it, it comes to the front and shows in the read-out; a left press fills the undo record, a
+    // right one opens the colour popup.
+    void grabField(int index, bool isText, forms::Label& field, const forms::MouseArgs& a);
+    // A left drag step of a grabbed field: it moves by the pointer's way since the press, and the
+    // read-out shows it (one that stays put only with readOutWhenStill); whether it moved.
+    bool dragField(int index, forms::Label& field, const forms::MouseArgs& a, bool readOutWhenStill);
     // Opens the design colour popup for a field (kind 1 mark, 2 text field).
     void openColorPopup(int index, int kind, long foreColor);
 
@@ -66,6 +71,8 @@ public:
     static constexpr int MaxTextFields = 999;
 
 private:
+    // A left press on a field: the undo record keeps its rectangle.
+    void recordMove(int index, bool isText, const forms::Label& field);
     // The mark shows a checkmark: the tick, or the filled square while checkmarks are filled in.
     static bool isCheckmark(const forms::Label& mark, bool fillIn);
     void removeField(bool isText, int index);
