@@ -90,7 +90,7 @@ void Frame::Form_Load() {
         if (w.paths.DocumentsFolder.endsWith(QLatin1Char('/')) || w.paths.DocumentsFolder.endsWith(QLatin1Char('\\')))
             w.paths.DocumentsFolder.chop(1);
         w.paths.DataFolder = w.paths.DocumentsFolder + QStringLiteral("/VEK");
-        forms::MenuItem& docs = w.menu(QStringLiteral("mDocsFolder"));
+        forms::MenuItem& docs = *w.menus.mDocsFolder;
         docs.setVisible(false);
         docs.setChecked(true);
         // Whatever stands under the settings file's name (a link too) means this is no first start.
@@ -106,14 +106,14 @@ void Frame::Form_Load() {
 
     startupStep_ = 1000;
     try {
-        w.menu(QStringLiteral("MShapes")).setVisible(false);
-        w.menu(QStringLiteral("MShowDesignMenu")).setChecked(false);
+        w.menus.MShapes->setVisible(false);
+        w.menus.MShowDesignMenu->setChecked(false);
         w.flags.WheelHooked = true;
         w.hooks->HookScrollWheel();
         w.hooks->InitMenuDescriptions();
         w.hooks->HookMenuTooltips();
         w.layoutBuild->CheckIniUpdate();
-        for (const char* name : {"MMono", "MColor", "z21"}) w.menu(QString::fromLatin1(name)).setVisible(false);
+        for (forms::MenuItem* item : {w.menus.MMono, w.menus.MColor, w.menus.z21}) item->setVisible(false);
         w.version.BaseCaption = w.windowTitle();
         if (QFile::exists(kTempCardFile)) QFile::remove(kTempCardFile);
         // What a write killed before its rename left behind; only the program's own temporary files.
@@ -164,7 +164,7 @@ void Frame::Form_Load() {
         startupStep_ = 2100;
         w.move(w.x(), 0);
         w.pens.ColorScheme = -1;
-        w.pens.CustomSchemeIndex = w.menu.UBound(QStringLiteral("mcolorscheme"));
+        w.pens.CustomSchemeIndex = w.menus.mcolorscheme.UBound();
         Initialize();
         w.printing->MeasureRememberedPrinter();
         w.files->MNew_Click();
@@ -312,7 +312,7 @@ void Frame::Initialize() {
         MainWindow::DoEvents();
         if (firstRun_) {
             platform::setCurrentDirectory(w.paths.DataFolder);
-            w.menu(QStringLiteral("MFitScreenWidth")).setChecked(false);
+            w.menus.MFitScreenWidth->setChecked(false);
             w.view->MFitScreenWidth_Click();
             w.layoutBuild->closeLayout();
             w.settings->IniWrite();

@@ -208,9 +208,9 @@ void Help::HelpCreate() {
         forms::ListBox& list = *w.ui->THelp;
         list.Clear();
         MenuState menus;
-        menus.printAlt = w.menu(QStringLiteral("mPrintAlt")).Visible();
-        menus.leftJustify = w.menu(QStringLiteral("mLeftJustify")).Visible();
-        menus.mono = w.menu(QStringLiteral("MMono")).Visible();
+        menus.printAlt = w.menus.mPrintAlt->Visible();
+        menus.leftJustify = w.menus.mLeftJustify->Visible();
+        menus.mono = w.menus.MMono->Visible();
         const Text text = helpText(w.version.AppVersionText, w.paths.DataFolder, menus);
         for (const QString& line : text.lines) list.AddItem(line);
         HelpFaqLine = text.faqLine;

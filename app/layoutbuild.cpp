@@ -204,7 +204,7 @@ void LayoutBuild::GetOffsets() {
         MainControls& c = *w.ui;
         auto& off = w.layout.CharOffsets;
         auto& ext = w.layout.CircleExtents;
-        const QString check = QString(QChar(w.menu(QStringLiteral("mFillIn")).Checked() ? 110 : 252));
+        const QString check = QString(QChar(w.menus.mFillIn->Checked() ? 110 : 252));
         const QString circle = QString(QChar(161));
         double scratchR = 0, scratchT = 0;
 
@@ -396,7 +396,7 @@ void LayoutBuild::buildMarks(int& step) {
     MainControls& c = *w.ui;
     const int tpp = w.scale.TwipsPerPixel;
     const float scale = float(w.scale.MarkScale);
-    const bool fillIn = w.menu(QStringLiteral("mFillIn")).Checked();
+    const bool fillIn = w.menus.mFillIn->Checked();
     const double sizes[4] = {0, w.scale.SymbolSizeSmall, w.scale.SymbolSizeMedium, w.scale.SymbolSizeLarge};
     forms::Font& probe = c.Testtext->font();
     std::vector<int>& codes = w.layout.MarkSizeCodes;
@@ -471,7 +471,7 @@ void LayoutBuild::buildTexts(int& step) {
     strip0.setBackColor(forms::RGB(255, 255, 0));
 
     step = 2200;
-    const bool boldface = w.menu(QStringLiteral("mBold")).Checked();
+    const bool boldface = w.menus.mBold->Checked();
     const double sizes[4] = {0, w.scale.TextSizeSmall, w.scale.TextSizeMedium, w.scale.TextSizeLarge};
     const double maxNamesHeight = c.PBase->Width() > 0 ? 900.0 * c.P1->Width() / c.PBase->Width() : 900.0;
     forms::Font& probe = c.Testtext->font();

@@ -77,8 +77,7 @@ void MainWindow::EndProgram(int code) {
 void MainWindow::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 bool MainWindow::designMode() const {
-    const forms::MenuItem* m = menu.find(QStringLiteral("MShowShapes"));
-    return m && m->Checked();
+    return menus.MShowShapes && menus.MShowShapes->Checked();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -101,143 +100,154 @@ bool MainWindow::event(QEvent* e) {
 void MainWindow::buildMenus() {
     using forms::MenuItem;
     auto& m = menu;
+    MainMenus& k = menus;
     auto on = [](MenuItem* item, std::function<void()> f) { item->Click = std::move(f); };
+// Each item is made under its member's name and kept in that member.
+#define VEK_MENU(parent, name, caption) (k.name = m.addMenu(parent, QStringLiteral(#name), caption))
+#define VEK_ITEM(parent, name, ...) (k.name = m.addItem(parent, QStringLiteral(#name), __VA_ARGS__))
 
-    MenuItem* file = m.addMenu(nullptr, "MFile", "&File");
-    on(m.addItem(file, "MNew", "New"), [this] { files->MNew_Click(); });
-    on(m.addItem(file, "MOpen", "Open", "Ctrl+O"), [this] { files->MOpen_Click(); });
-    m.addItem(file, "z1", "-");
-    on(m.addItem(file, "MSave", "Save", "Ctrl+S"), [this] { files->MSave_Click(); });
-    on(m.addItem(file, "MSaveAs", "Save As..."), [this] { files->MSaveAs_Click(); });
-    m.addItem(file, "z2", "-");
-    on(m.addItem(file, "MPrintSetup", "Printer Setup..."), [this] { printing->MPrintSetup_Click(); });
-    on(m.addItem(file, "mPrint", "&Print card", "Ctrl+P"), [this] { printing->MPrint_Click(); });
-    on(m.addItem(file, "MPrintPartner", "Print Partner's card"), [this] { printing->MPrintPartner_Click(); });
-    on(m.addItem(file, "MPrintBoth", "Print two cards"), [this] { printing->MPrintBoth_Click(); });
-    m.addItem(file, "z18", "-");
+    MenuItem* file = VEK_MENU(nullptr, MFile, "&File");
+    on(VEK_ITEM(file, MNew, "New"), [this] { files->MNew_Click(); });
+    on(VEK_ITEM(file, MOpen, "Open", "Ctrl+O"), [this] { files->MOpen_Click(); });
+    VEK_ITEM(file, z1, "-");
+    on(VEK_ITEM(file, MSave, "Save", "Ctrl+S"), [this] { files->MSave_Click(); });
+    on(VEK_ITEM(file, MSaveAs, "Save As..."), [this] { files->MSaveAs_Click(); });
+    VEK_ITEM(file, z2, "-");
+    on(VEK_ITEM(file, MPrintSetup, "Printer Setup..."), [this] { printing->MPrintSetup_Click(); });
+    on(VEK_ITEM(file, mPrint, "&Print card", "Ctrl+P"), [this] { printing->MPrint_Click(); });
+    on(VEK_ITEM(file, MPrintPartner, "Print Partner's card"), [this] { printing->MPrintPartner_Click(); });
+    on(VEK_ITEM(file, MPrintBoth, "Print two cards"), [this] { printing->MPrintBoth_Click(); });
+    VEK_ITEM(file, z18, "-");
     // The export items: the mode item says what to produce, the handler whose card.
-    MenuItem* disk = m.addMenu(file, "mPrintToDiskhdr", "Export Image to file as...");
-    on(m.addItem(disk, "mPrintToDiskGIF", "GIF"), [this] { printing->mPrintToDiskGIF_Click(); });
-    on(m.addItem(disk, "mPrintToDiskPNG", "PNG"), [this] { printing->mPrintToDiskPNG_Click(); });
-    MenuItem* jpg = m.addItem(disk, "mPrintToDiskJPG", "JPG");
+    MenuItem* disk = VEK_MENU(file, mPrintToDiskhdr, "Export Image to file as...");
+    on(VEK_ITEM(disk, mPrintToDiskGIF, "GIF"), [this] { printing->mPrintToDiskGIF_Click(); });
+    on(VEK_ITEM(disk, mPrintToDiskPNG, "PNG"), [this] { printing->mPrintToDiskPNG_Click(); });
+    MenuItem* jpg = VEK_ITEM(disk, mPrintToDiskJPG, "JPG");
     jpg->setVisible(false);
     on(jpg, [this] { printing->mPrintToDiskJPG_Click(); });
-    on(m.addItem(disk, "mPrintToDisk", "BMP"), [this] { printing->mPrintToDisk_Click(); });
-    MenuItem* diskPartner = m.addMenu(file, "mPrintToDiskPartnerhdr", "Export Partner Image to file as..");
-    on(m.addItem(diskPartner, "mPrintToDiskPartnerGIF", "GIF"), [this] { printing->mPrintToDiskPartnerGIF_Click(); });
-    on(m.addItem(diskPartner, "mPrintToDiskPartnerPNG", "PNG"), [this] { printing->mPrintToDiskPartnerPNG_Click(); });
-    MenuItem* partnerJpg = m.addItem(diskPartner, "mPrintToDiskPartnerJPG", "JPG");
+    on(VEK_ITEM(disk, mPrintToDisk, "BMP"), [this] { printing->mPrintToDisk_Click(); });
+    MenuItem* diskPartner = VEK_MENU(file, mPrintToDiskPartnerhdr, "Export Partner Image to file as..");
+    on(VEK_ITEM(diskPartner, mPrintToDiskPartnerGIF, "GIF"), [this] { printing->mPrintToDiskPartnerGIF_Click(); });
+    on(VEK_ITEM(diskPartner, mPrintToDiskPartnerPNG, "PNG"), [this] { printing->mPrintToDiskPartnerPNG_Click(); });
+    MenuItem* partnerJpg = VEK_ITEM(diskPartner, mPrintToDiskPartnerJPG, "JPG");
     partnerJpg->setVisible(false);
     on(partnerJpg, [this] { printing->mPrintToDiskPartnerJPG_Click(); });
-    on(m.addItem(diskPartner, "mPrintToDiskPartner", "BMP"), [this] { printing->mPrintToDiskPartner_Click(); });
+    on(VEK_ITEM(diskPartner, mPrintToDiskPartner, "BMP"), [this] { printing->mPrintToDiskPartner_Click(); });
     diskPartner->setVisible(false);
-    on(m.addItem(file, "mPrintToClipboard", "Copy to Clipboard"), [this] { printing->mPrintToClipboard_Click(); });
-    m.addItem(file, "z3", "-");
-    on(m.addItem(file, "MExit", "E&xit"), [this] { frame->MExit_Click(); });
+    on(VEK_ITEM(file, mPrintToClipboard, "Copy to Clipboard"), [this] { printing->mPrintToClipboard_Click(); });
+    VEK_ITEM(file, z3, "-");
+    on(VEK_ITEM(file, MExit, "E&xit"), [this] { frame->MExit_Click(); });
 
-    MenuItem* opt = m.addMenu(nullptr, "MOptions", "&Options");
-    on(m.addItem(opt, "MMyID", "My Name"), [this] { texts->MMyID_Click(); });
-    on(m.addItem(opt, "MPartnerID", "Partner's Name"), [this] { texts->MPartnerID_Click(); });
-    m.addItem(opt, "z9", "-");
-    on(m.addItem(opt, "MZoomIn", "Zoom In (Bigger)" + QString(19, ' ') + "Ctrl +"), [this] { view->MZoomIn_Click(); });
-    on(m.addItem(opt, "MZoomOut", "Zoom Out (Smaller)" + QString(15, ' ') + "Ctrl  -"), [this] { view->MZoomOut_Click(); });
-    on(m.addItem(opt, "MFitScreenWidth", "Fit to screen width" + QString(16, ' ') + "Ctrl  0"),
+    MenuItem* opt = VEK_MENU(nullptr, MOptions, "&Options");
+    on(VEK_ITEM(opt, MMyID, "My Name"), [this] { texts->MMyID_Click(); });
+    on(VEK_ITEM(opt, MPartnerID, "Partner's Name"), [this] { texts->MPartnerID_Click(); });
+    VEK_ITEM(opt, z9, "-");
+    on(VEK_ITEM(opt, MZoomIn, "Zoom In (Bigger)" + QString(19, ' ') + "Ctrl +"), [this] { view->MZoomIn_Click(); });
+    on(VEK_ITEM(opt, MZoomOut, "Zoom Out (Smaller)" + QString(15, ' ') + "Ctrl  -"), [this] { view->MZoomOut_Click(); });
+    on(VEK_ITEM(opt, MFitScreenWidth, "Fit to screen width" + QString(16, ' ') + "Ctrl  0"),
        [this] { view->MFitScreenWidth_Click(); });
-    on(m.addItem(opt, "MFitScreenHeight", "Fit to screen height"), [this] { view->MFitScreenHeight_Click(); });
-    m.addItem(opt, "z13", "-");
-    MenuItem* size = m.addMenu(opt, "mFontSize", "Font size");
-    on(m.addItem(size, "mSmallerTextFont", "Smaller"), [this] { view->MSmallerTextFont_Click(); });
-    MenuItem* normal = m.addItem(size, "mNormalTextFont", "Normal");
+    on(VEK_ITEM(opt, MFitScreenHeight, "Fit to screen height"), [this] { view->MFitScreenHeight_Click(); });
+    VEK_ITEM(opt, z13, "-");
+    MenuItem* size = VEK_MENU(opt, mFontSize, "Font size");
+    on(VEK_ITEM(size, mSmallerTextFont, "Smaller"), [this] { view->MSmallerTextFont_Click(); });
+    MenuItem* normal = VEK_ITEM(size, mNormalTextFont, "Normal");
     normal->setChecked(true);
     on(normal, [this] { view->mNormalTextFont_Click(); });
-    on(m.addItem(size, "mLargerTextFont", "Larger"), [this] { view->mLargerTextFont_Click(); });
-    on(m.addItem(size, "mBigTextFont", "Big"), [this] { view->mBigTextFont_Click(); });
-    m.addItem(size, "z15", "-");
-    on(m.addItem(size, "mBold", "Boldface"), [this] { view->mBold_Click(); });
-    on(m.addItem(size, "mLeftJustify", "Left-Justify all text"), [this] { view->mLeftJustify_Click(); });
-    MenuItem* colorMenu = m.addMenu(opt, "mColorSchemeHdr", "Color Management");
-    MenuItem* standard = m.addItem(colorMenu, "mcolorscheme", "Dunvar Compliant", QString(), 0);
+    on(VEK_ITEM(size, mLargerTextFont, "Larger"), [this] { view->mLargerTextFont_Click(); });
+    on(VEK_ITEM(size, mBigTextFont, "Big"), [this] { view->mBigTextFont_Click(); });
+    VEK_ITEM(size, z15, "-");
+    on(VEK_ITEM(size, mBold, "Boldface"), [this] { view->mBold_Click(); });
+    on(VEK_ITEM(size, mLeftJustify, "Left-Justify all text"), [this] { view->mLeftJustify_Click(); });
+    MenuItem* colorMenu = VEK_MENU(opt, mColorSchemeHdr, "Color Management");
+    MenuItem* standard = m.addItem(colorMenu, QStringLiteral("mcolorscheme"), "Dunvar Compliant", QString(), 0);
+    k.mcolorscheme.add(standard);
     standard->setChecked(true);
     on(standard, [this] { colors->mColorScheme_Click(0); });
-    on(m.addItem(colorMenu, "mcolorscheme", "Custom...", QString(), 1), [this] { colors->mColorScheme_Click(1); });
-    m.addItem(colorMenu, "z21", "-")->setVisible(false);
-    MenuItem* color = m.addItem(colorMenu, "MColor", "Print in Color");
+    MenuItem* custom = m.addItem(colorMenu, QStringLiteral("mcolorscheme"), "Custom...", QString(), 1);
+    k.mcolorscheme.add(custom);
+    on(custom, [this] { colors->mColorScheme_Click(1); });
+    VEK_ITEM(colorMenu, z21, "-")->setVisible(false);
+    MenuItem* color = VEK_ITEM(colorMenu, MColor, "Print in Color");
     color->setVisible(false);
     on(color, [this] { printing->MColor_Click(); });
-    MenuItem* mono = m.addItem(colorMenu, "MMono", "Print in Black");
+    MenuItem* mono = VEK_ITEM(colorMenu, MMono, "Print in Black");
     mono->setVisible(false);
     on(mono, [this] { printing->MMono_Click(); });
-    on(m.addItem(opt, "mFillIn", "Fill-in Checkmarks"), [this] { view->mFillIn_Click(); });
-    m.addItem(opt, "z22", "-");
-    on(m.addItem(opt, "mPrintAlt", "Use alternate print method"), [this] { printing->mPrintAlt_Click(); });
-    m.addItem(opt, "z10", "-");
-    MenuItem* docs = m.addItem(opt, "mDocsFolder", "Store cards in the 'Documents' folder");
+    on(VEK_ITEM(opt, mFillIn, "Fill-in Checkmarks"), [this] { view->mFillIn_Click(); });
+    VEK_ITEM(opt, z22, "-");
+    on(VEK_ITEM(opt, mPrintAlt, "Use alternate print method"), [this] { printing->mPrintAlt_Click(); });
+    VEK_ITEM(opt, z10, "-");
+    MenuItem* docs = VEK_ITEM(opt, mDocsFolder, "Store cards in the 'Documents' folder");
     docs->setVisible(false);
     on(docs, [this] { files->mDocsFolder_Click(); });
-    on(m.addItem(opt, "MShowDesignMenu", "Show the Design Menu" + QString(9, ' ') + "Shift Ctrl  D"),
+    on(VEK_ITEM(opt, MShowDesignMenu, "Show the Design Menu" + QString(9, ' ') + "Shift Ctrl  D"),
        [this] { designer->MShowDesignMenu_Click(); });
 
-    MenuItem* design = m.addMenu(nullptr, "MShapes", "&Design");
-    on(m.addItem(design, "MShowShapes", "Show all Marks", "Ctrl+A"), [this] { designer->MShowShapes_Click(); });
-    m.addItem(design, "z12", "-");
-    MenuItem* small = m.addItem(design, "MSmall", "Small");
+    MenuItem* design = VEK_MENU(nullptr, MShapes, "&Design");
+    on(VEK_ITEM(design, MShowShapes, "Show all Marks", "Ctrl+A"), [this] { designer->MShowShapes_Click(); });
+    VEK_ITEM(design, z12, "-");
+    MenuItem* small = VEK_ITEM(design, MSmall, "Small");
     small->setChecked(true);
     on(small, [this] { designer->MSmall_Click(); });
-    on(m.addItem(design, "MMedium", "Medium"), [this] { designer->MMedium_Click(); });
-    on(m.addItem(design, "MLarge", "Large"), [this] { designer->MLarge_Click(); });
-    m.addItem(design, "z4", "-");
-    MenuItem* black = m.addItem(design, "MBlack", "Black");
+    on(VEK_ITEM(design, MMedium, "Medium"), [this] { designer->MMedium_Click(); });
+    on(VEK_ITEM(design, MLarge, "Large"), [this] { designer->MLarge_Click(); });
+    VEK_ITEM(design, z4, "-");
+    MenuItem* black = VEK_ITEM(design, MBlack, "Black");
     black->setChecked(true);
     on(black, [this] { designer->MBlack_Click(); });
-    on(m.addItem(design, "MRed", "Red"), [this] { designer->MRed_Click(); });
-    on(m.addItem(design, "MBlue", "Blue"), [this] { designer->MBlue_Click(); });
-    m.addItem(design, "z5", "-");
-    MenuItem* check = m.addItem(design, "MCheck", "Checkmark");
+    on(VEK_ITEM(design, MRed, "Red"), [this] { designer->MRed_Click(); });
+    on(VEK_ITEM(design, MBlue, "Blue"), [this] { designer->MBlue_Click(); });
+    VEK_ITEM(design, z5, "-");
+    MenuItem* check = VEK_ITEM(design, MCheck, "Checkmark");
     check->setChecked(true);
     on(check, [this] { designer->MCheck_Click(); });
-    on(m.addItem(design, "MCircle", "Circle"), [this] { designer->MCircle_Click(); });
-    on(m.addItem(design, "MText", "Text"), [this] { designer->MText_Click(); });
-    m.addItem(design, "z6", "-");
-    MenuItem* tabs = m.addItem(design, "MSetTabs", "Set Tab sequence");
+    on(VEK_ITEM(design, MCircle, "Circle"), [this] { designer->MCircle_Click(); });
+    on(VEK_ITEM(design, MText, "Text"), [this] { designer->MText_Click(); });
+    VEK_ITEM(design, z6, "-");
+    MenuItem* tabs = VEK_ITEM(design, MSetTabs, "Set Tab sequence");
     tabs->setEnabled(false);
     on(tabs, [this] { designer->MSetTabs_Click(); });
-    MenuItem* adjust = m.addItem(design, "MAutoAdjust", "Auto-adjust");
+    MenuItem* adjust = VEK_ITEM(design, MAutoAdjust, "Auto-adjust");
     adjust->setEnabled(false);
     on(adjust, [this] { designer->MAutoAdjust_Click(); });
-    m.addItem(design, "z7", "-");
-    MenuItem* saveShapes = m.addItem(design, "MSaveShapes", "Save Design");
+    VEK_ITEM(design, z7, "-");
+    MenuItem* saveShapes = VEK_ITEM(design, MSaveShapes, "Save Design");
     saveShapes->setEnabled(false);
     on(saveShapes, [this] { designer->MSaveShapes_Click(); });
 
-    on(m.addItem(nullptr, "MHelp", "&Help"), [this] { help->MHelp_Click(); });
-    m.addItem(nullptr, "MCoord", "Coordinates")->setVisible(false);
+    on(VEK_ITEM(nullptr, MHelp, "&Help"), [this] { help->MHelp_Click(); });
+    VEK_ITEM(nullptr, MCoord, "Coordinates")->setVisible(false);
 
     // Popup menus: hidden in the menu bar, shown at the pointer.
-    MenuItem* folder = m.addMenu(nullptr, "mpopFolderMenu", "FolderSelection");
-    m.addItem(folder, "mpopMoveCards", "Store cards in the 'Documents' folder");
-    m.addItem(folder, "mpopLeaveCards", "Leave cards where they are now");
-    MenuItem* fileSel = m.addMenu(nullptr, "mPopFileMenu", "FileSelection");
-    m.addItem(fileSel, "mpopOpen", "Open");
-    m.addItem(fileSel, "mpopDelete", "Delete");
-    m.addItem(fileSel, "mpopRename", "Rename");
-    MenuItem* textSel = m.addMenu(nullptr, "mpopTextMenu", "TextSelection");
-    m.addItem(textSel, "mpopUndo", "&Undo\tCtrl+Z");
-    m.addItem(textSel, "z14", "-");
-    m.addItem(textSel, "mpopBold", "Boldface\tCtrl+B");
-    m.addItem(textSel, "mpopItalic", "Italicize\tCtrl+I");
-    m.addItem(textSel, "mpopLeft", "Left-Justify\tCtrl+L");
-    m.addItem(textSel, "mpopHilite", "Highlight\tCtrl+G");
-    m.addItem(textSel, "Z145", "-");
-    m.addItem(textSel, "mpopCopy", "Copy\tCtrl+C");
-    m.addItem(textSel, "mpopPaste", "Paste\tCtrl+V")->setEnabled(false);
-    MenuItem* delCtl = m.addMenu(nullptr, "mpopDeleteControlMenu", "DeleteControl");
-    m.addItem(delCtl, "mpopDeleteControl", "Delete");
-    MenuItem* designPop = m.addMenu(nullptr, "mpopDesign", "DesignPop");
+    MenuItem* folder = VEK_MENU(nullptr, mpopFolderMenu, "FolderSelection");
+    VEK_ITEM(folder, mpopMoveCards, "Store cards in the 'Documents' folder");
+    VEK_ITEM(folder, mpopLeaveCards, "Leave cards where they are now");
+    MenuItem* fileSel = VEK_MENU(nullptr, mPopFileMenu, "FileSelection");
+    VEK_ITEM(fileSel, mpopOpen, "Open");
+    VEK_ITEM(fileSel, mpopDelete, "Delete");
+    VEK_ITEM(fileSel, mpopRename, "Rename");
+    MenuItem* textSel = VEK_MENU(nullptr, mpopTextMenu, "TextSelection");
+    VEK_ITEM(textSel, mpopUndo, "&Undo\tCtrl+Z");
+    VEK_ITEM(textSel, z14, "-");
+    VEK_ITEM(textSel, mpopBold, "Boldface\tCtrl+B");
+    VEK_ITEM(textSel, mpopItalic, "Italicize\tCtrl+I");
+    VEK_ITEM(textSel, mpopLeft, "Left-Justify\tCtrl+L");
+    VEK_ITEM(textSel, mpopHilite, "Highlight\tCtrl+G");
+    VEK_ITEM(textSel, Z145, "-");
+    VEK_ITEM(textSel, mpopCopy, "Copy\tCtrl+C");
+    VEK_ITEM(textSel, mpopPaste, "Paste\tCtrl+V")->setEnabled(false);
+    MenuItem* delCtl = VEK_MENU(nullptr, mpopDeleteControlMenu, "DeleteControl");
+    VEK_ITEM(delCtl, mpopDeleteControl, "Delete");
+    MenuItem* designPop = VEK_MENU(nullptr, mpopDesign, "DesignPop");
     const char* penNames[] = {"Black", "Red", "Blue"};
-    for (int i = 1; i <= 3; ++i)
-        on(m.addItem(designPop, "mpopDesignColor", penNames[i - 1], QString(), i),
-           [this, i] { designer->mpopDesignColor_Click(i); });
+    for (int i = 1; i <= 3; ++i) {
+        MenuItem* pen = m.addItem(designPop, QStringLiteral("mpopDesignColor"), penNames[i - 1], QString(), i);
+        k.mpopDesignColor.add(pen);
+        on(pen, [this, i] { designer->mpopDesignColor_Click(i); });
+    }
     for (MenuItem* popup : {folder, fileSel, textSel, delCtl, designPop}) popup->setVisible(false);
+#undef VEK_ITEM
+#undef VEK_MENU
 
     m.attach(menuBar());
 }

@@ -3,6 +3,7 @@
 // the controls and the menus; the procedures live with their subsystems and reach the
 // state through it.
 #include "app/controls.h"
+#include "app/menus.h"
 #include "app/state.h"
 #include "forms/menu.h"
 
@@ -60,6 +61,7 @@ public:
     forms::PictureBox* form = nullptr;
     std::unique_ptr<MainControls> ui;
     forms::MenuTree menu;
+    MainMenus menus;  // the same items, by name
 
     // The procedures, by subsystem.
     std::unique_ptr<TraceLog> trace;

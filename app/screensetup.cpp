@@ -218,11 +218,11 @@ void ScreenSetup::fontSizes(int& step) {
 
     step = 900;
     float small = 11;
-    if (w.menu(QStringLiteral("mSmallerTextFont")).Checked())
+    if (w.menus.mSmallerTextFont->Checked())
         small = 9.5f;
-    else if (w.menu(QStringLiteral("mLargerTextFont")).Checked())
+    else if (w.menus.mLargerTextFont->Checked())
         small = 12.5f;
-    else if (w.menu(QStringLiteral("mBigTextFont")).Checked())
+    else if (w.menus.mBigTextFont->Checked())
         small = 14;
     s.TextSizeSmall = scale * small;
     s.TextSizeMedium = scale * 14.0f;

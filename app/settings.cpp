@@ -23,9 +23,6 @@ namespace {
 
 const QString kSettingsFile = QString::fromLatin1(app::SettingsFileName);
 
-bool checked(const MainWindow& w, const char* item) { return w.menu(QString::fromLatin1(item)).Checked(); }
-void check(MainWindow& w, const char* item, bool on) { w.menu(QString::fromLatin1(item)).setChecked(on); }
-
 // A figure of /proc/meminfo in bytes (its lines read "Name:   1234 kB"); 0 when missing.
 quint64 meminfoBytes(const QString& meminfo, const QString& field) {
     const qint64 kb = platform::procFieldKb(meminfo, field);
@@ -43,17 +40,17 @@ app::Settings Settings::options() const {
     app::Settings s;
     s.MyName = w.doc.MyName;
     s.MyNumber = w.doc.MyNumber;
-    s.MMono = checked(w, "MMono");
-    s.MColor = checked(w, "MColor");
+    s.MMono = w.menus.MMono->Checked();
+    s.MColor = w.menus.MColor->Checked();
     s.ZoomIndex = w.zoom.ZoomIndex;
-    s.MFitScreenWidth = checked(w, "MFitScreenWidth");
-    s.MFitScreenHeight = checked(w, "MFitScreenHeight");
-    s.mSmallerTextFont = checked(w, "mSmallerTextFont");
-    s.mNormalTextFont = checked(w, "mNormalTextFont");
-    s.mLargerTextFont = checked(w, "mLargerTextFont");
-    s.mBigTextFont = checked(w, "mBigTextFont");
-    s.mBold = checked(w, "mBold");
-    s.mPrintAlt = checked(w, "mPrintAlt");
+    s.MFitScreenWidth = w.menus.MFitScreenWidth->Checked();
+    s.MFitScreenHeight = w.menus.MFitScreenHeight->Checked();
+    s.mSmallerTextFont = w.menus.mSmallerTextFont->Checked();
+    s.mNormalTextFont = w.menus.mNormalTextFont->Checked();
+    s.mLargerTextFont = w.menus.mLargerTextFont->Checked();
+    s.mBigTextFont = w.menus.mBigTextFont->Checked();
+    s.mBold = w.menus.mBold->Checked();
+    s.mPrintAlt = w.menus.mPrintAlt->Checked();
     s.PrintMethod = w.PrintMethod;
     s.Myprinter.Devicename = w.Myprinter.Devicename;
     s.Myprinter.PaperBin = w.Myprinter.PaperBin;
@@ -61,7 +58,7 @@ app::Settings Settings::options() const {
     s.Narrowfont = w.fonts.Narrowfont;
     s.Symfont = w.fonts.Symfont;
     s.Suitfont = w.fonts.Suitfont;
-    s.mFillIn = checked(w, "mFillIn");
+    s.mFillIn = w.menus.mFillIn->Checked();
     s.ColorScheme = w.pens.ColorScheme;
     s.TraceSetting = w.flags.TraceSetting;
     return s;
@@ -223,24 +220,24 @@ bool Settings::IniRead(int& step) {
 void Settings::apply(const app::Settings& s) {
     w.doc.MyName = s.MyName;
     w.doc.MyNumber = s.MyNumber;
-    check(w, "MMono", s.MMono);
-    check(w, "MColor", s.MColor);
+    w.menus.MMono->setChecked(s.MMono);
+    w.menus.MColor->setChecked(s.MColor);
     w.zoom.ZoomIndex = s.ZoomIndex;
-    check(w, "MFitScreenWidth", s.MFitScreenWidth);
-    check(w, "MFitScreenHeight", s.MFitScreenHeight);
-    check(w, "mSmallerTextFont", s.mSmallerTextFont);
-    check(w, "mNormalTextFont", s.mNormalTextFont);
-    check(w, "mLargerTextFont", s.mLargerTextFont);
-    check(w, "mBigTextFont", s.mBigTextFont);
-    check(w, "mBold", s.mBold);
-    check(w, "mPrintAlt", s.mPrintAlt);
+    w.menus.MFitScreenWidth->setChecked(s.MFitScreenWidth);
+    w.menus.MFitScreenHeight->setChecked(s.MFitScreenHeight);
+    w.menus.mSmallerTextFont->setChecked(s.mSmallerTextFont);
+    w.menus.mNormalTextFont->setChecked(s.mNormalTextFont);
+    w.menus.mLargerTextFont->setChecked(s.mLargerTextFont);
+    w.menus.mBigTextFont->setChecked(s.mBigTextFont);
+    w.menus.mBold->setChecked(s.mBold);
+    w.menus.mPrintAlt->setChecked(s.mPrintAlt);
     w.PrintMethod = s.PrintMethod;
     w.Myprinter.Devicename = s.Myprinter.Devicename;
     w.Myprinter.PaperBin = s.Myprinter.PaperBin;
     w.fonts.Normalfont = s.Normalfont;
     w.fonts.Narrowfont = s.Narrowfont;
     w.fonts.Suitfont = s.Suitfont;
-    check(w, "mFillIn", s.mFillIn);
+    w.menus.mFillIn->setChecked(s.mFillIn);
     w.pens.ColorScheme = s.ColorScheme;
 }
 

@@ -208,7 +208,7 @@ int CardPicture::RestoreBackgroundPicture(bool force) {
     trapped(w, QStringLiteral("RestoreBackgroundPicture"), [&] {
         w.Traceit(QStringLiteral("RestoreBackgroundPicture %1").arg(force ? 1 : 0));
         // The check marks alone decide which factor is in force.
-        const bool fit = w.menu(QStringLiteral("MFitScreenWidth")).Checked() || w.menu(QStringLiteral("MFitScreenHeight")).Checked();
+        const bool fit = w.menus.MFitScreenWidth->Checked() || w.menus.MFitScreenHeight->Checked();
         const double factor = fit ? w.zoom.ZoomFactors[0] : w.zoom.ZoomFactors[w.zoom.ZoomIndex];
         SetImageSize(*w.ui->P1, *w.ui->PBase, factor, false, force);
     });

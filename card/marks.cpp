@@ -195,7 +195,7 @@ void Marks::AMark_Click(int index) {
         if (!w.designMode() && w.focus.LastButton == 1) {
             clickMark(index, !k.Visible(), QStringLiteral("AMark_Click"), w.flags.TraceAll);
         } else {
-            w.menu(QStringLiteral("MCoord")).setCaption(CoordText(index, k));
+            w.menus.MCoord->setCaption(CoordText(index, k));
         }
     });
 }
@@ -207,7 +207,7 @@ void Marks::AMark_MouseDown(int index, const forms::MouseArgs& a) {
         f.LastButton = a.Button;
         if (!w.designMode()) return;
         forms::Label& k = (*w.ui->AMark)(index);
-        if (!w.menu(QStringLiteral("MSetTabs")).Checked()) {
+        if (!w.menus.MSetTabs->Checked()) {
             w.designer->grabField(index, false, k, a);
         } else {
             // Tab-sequence recording: the previous item leads to this mark.
@@ -221,7 +221,7 @@ void Marks::AMark_MouseMove(int index, const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("AMark_MouseMove"), [&] {
         if (!w.designMode()) return;
         w.setCursor(Qt::ArrowCursor);
-        if (a.Button != 1 || w.menu(QStringLiteral("MSetTabs")).Checked()) return;
+        if (a.Button != 1 || w.menus.MSetTabs->Checked()) return;
         if (w.designer->dragField(index, (*w.ui->AMark)(index), a, false)) w.layout.LayoutChanged = true;
     });
 }

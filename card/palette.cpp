@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString kScheme = QStringLiteral("mcolorscheme");
 constexpr double kPanelWidth = 5235, kPanelHeight = 5415;
 constexpr double kSwatchGap = 60;
 
@@ -105,8 +104,8 @@ int Palette::ColorSchemeIndex() {
     int found = 0;
     trapped(w, QStringLiteral("ColorSchemeIndex"), [&] {
         w.Traceit(QStringLiteral("ColorSchemeIndex"));
-        for (int i = 0; i <= w.menu.UBound(kScheme); ++i)
-            if (w.menu(kScheme, i).Checked()) found = i;
+        for (int i = 0; i <= w.menus.mcolorscheme.UBound(); ++i)
+            if (w.menus.mcolorscheme(i).Checked()) found = i;
     });
     return found;
 }
@@ -132,7 +131,7 @@ void Palette::SetGlobalColors() {
     MainControls& c = *w.ui;
     PenState& p = w.pens;
     try {
-        if (w.menu(kScheme, 0).Checked()) {
+        if (w.menus.mcolorscheme(0).Checked()) {
             auto standard = [](forms::LabelArray& arr, const std::vector<long>& colors) {
                 for (int i : arr.indexes()) {
                     if (i < 0 || i >= int(colors.size())) platform::raise(platform::ErrSubscript, QStringLiteral("Subscript out of range"));
@@ -145,7 +144,7 @@ void Palette::SetGlobalColors() {
             return;
         }
         long pen = p.ColorScheme;
-        w.menu(kScheme, p.CustomSchemeIndex).setChecked(true);
+        w.menus.mcolorscheme(p.CustomSchemeIndex).setChecked(true);
         for (forms::LabelArray* arr : {c.AMark.get(), c.AText.get(), c.SText.get()}) {
             for (int i : arr->indexes()) {
                 try {
@@ -230,12 +229,12 @@ void Palette::ColorBut_Click(int index) {
         if (index == 0) {
             // 0 means the standard scheme, so a chosen pure black is kept as 1.
             const long chosen = c.ColorLabel->BackColor();
-            p.ColorScheme = chosen < w.menu.UBound(kScheme) ? w.menu.UBound(kScheme) : chosen;
+            p.ColorScheme = chosen < w.menus.mcolorscheme.UBound() ? w.menus.mcolorscheme.UBound() : chosen;
             SetGlobalColors();
             w.settings->IniWrite();
         } else {
-            w.menu(kScheme, p.CustomSchemeIndex).setChecked(false);
-            w.menu(kScheme, p.PreviousScheme).setChecked(true);
+            w.menus.mcolorscheme(p.CustomSchemeIndex).setChecked(false);
+            w.menus.mcolorscheme(p.PreviousScheme).setChecked(true);
             mColorScheme_Click(p.PreviousScheme);
         }
         c.P1->setVisible(true);
@@ -249,11 +248,11 @@ void Palette::mColorScheme_Click(int index) {
         PenState& p = w.pens;
         p.PreviousScheme = index;
         for (int i = 0; i <= p.CustomSchemeIndex; ++i) {
-            forms::MenuItem& item = w.menu(kScheme, i);
+            forms::MenuItem& item = w.menus.mcolorscheme(i);
             if (item.Checked() && i != index) p.PreviousScheme = i;
             item.setChecked(false);
         }
-        w.menu(kScheme, index).setChecked(true);
+        w.menus.mcolorscheme(index).setChecked(true);
         if (index < p.CustomSchemeIndex)
             p.ColorScheme = index;
         else if (!w.flags.Initializing)

@@ -100,16 +100,17 @@ void TextFields::wireEvents() {
     suit.setBackStyle(0);
     suit.setVisible(false);
 
-    auto on = [this](const char* name, void (TextFields::*handler)()) {
-        w.menu(QString::fromLatin1(name)).Click = [this, handler] { (this->*handler)(); };
+    auto on = [this](forms::MenuItem* item, void (TextFields::*handler)()) {
+        item->Click = [this, handler] { (this->*handler)(); };
     };
-    on("mpopUndo", &TextFields::mpopUndo_Click);
-    on("mpopBold", &TextFields::mpopBold_Click);
-    on("mpopItalic", &TextFields::mpopItalic_Click);
-    on("mpopLeft", &TextFields::mpopLeft_Click);
-    on("mpopHilite", &TextFields::mpopHilite_Click);
-    on("mpopCopy", &TextFields::mpopCopy_Click);
-    on("mpopPaste", &TextFields::mpopPaste_Click);
+    const MainMenus& m = w.menus;
+    on(m.mpopUndo, &TextFields::mpopUndo_Click);
+    on(m.mpopBold, &TextFields::mpopBold_Click);
+    on(m.mpopItalic, &TextFields::mpopItalic_Click);
+    on(m.mpopLeft, &TextFields::mpopLeft_Click);
+    on(m.mpopHilite, &TextFields::mpopHilite_Click);
+    on(m.mpopCopy, &TextFields::mpopCopy_Click);
+    on(m.mpopPaste, &TextFields::mpopPaste_Click);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -310,13 +311,13 @@ void TextFields::SetTextBox(forms::TextBox& box, int index) {
         box.setForeColor(f.ForeColor());
         box.Move(f.Left(), f.Top(), f.Width(), f.Height());
         box.setText(card::AmpRem(f.Tag()));
-        w.menu(QStringLiteral("mpopBold")).setChecked(f.font().Bold);
-        w.menu(QStringLiteral("mpopItalic")).setChecked(f.font().Italic);
-        w.menu(QStringLiteral("mpopLeft")).setChecked(f.Alignment() == 0);
-        w.menu(QStringLiteral("mpopPaste")).setEnabled(!w.edit.TextClip.isEmpty());
-        w.menu(QStringLiteral("mpopUndo")).setEnabled(false);
-        w.menu(QStringLiteral("mpopHilite"))
-            .setChecked(w.ui->Highlight->exists(index) && (*w.ui->Highlight)(index).Visible());
+        w.menus.mpopBold->setChecked(f.font().Bold);
+        w.menus.mpopItalic->setChecked(f.font().Italic);
+        w.menus.mpopLeft->setChecked(f.Alignment() == 0);
+        w.menus.mpopPaste->setEnabled(!w.edit.TextClip.isEmpty());
+        w.menus.mpopUndo->setEnabled(false);
+        w.menus.mpopHilite
+            ->setChecked(w.ui->Highlight->exists(index) && (*w.ui->Highlight)(index).Visible());
     });
 }
 
@@ -515,7 +516,7 @@ void TextFields::boxKeyPress(forms::TextBox& box, int& keyAscii) {
         }
         if (keyAscii == 22) {
             keyAscii = 0;
-            if (w.menu(QStringLiteral("mpopPaste")).Enabled()) mpopPaste_Click();
+            if (w.menus.mpopPaste->Enabled()) mpopPaste_Click();
             return;
         }
         if (keyAscii == 13) {
@@ -599,7 +600,7 @@ void TextFields::xText_GotFocus(forms::TextBox& box) {
         else
             w.Traceit(QStringLiteral("xText_GotFocus %1").arg(t));
         if (w.designMode()) {
-            w.menu(QStringLiteral("MCoord")).setCaption(Marks::CoordText(t, field(t)));
+            w.menus.MCoord->setCaption(Marks::CoordText(t, field(t)));
             return;
         }
         FitText(box, t);
@@ -627,7 +628,7 @@ void TextFields::xText_KeyPress(forms::TextBox& box, int& keyAscii) {
                 f.setFontBold(flag);
             else
                 f.setFontItalic(flag);
-            w.menu(bold ? QStringLiteral("mpopBold") : QStringLiteral("mpopItalic")).setChecked(flag);
+            (bold ? w.menus.mpopBold : w.menus.mpopItalic)->setChecked(flag);
             w.files->SetMod();
             keyAscii = 0;
             focusCard(box);
@@ -650,7 +651,7 @@ void TextFields::xText_KeyPress(forms::TextBox& box, int& keyAscii) {
             to.SetFocus();
             hideBox(from);
             w.files->SetMod();
-            w.menu(QStringLiteral("mpopLeft")).setChecked(f.Alignment() == 0);
+            w.menus.mpopLeft->setChecked(f.Alignment() == 0);
             keyAscii = 0;
             focusCard(to);
             break;
@@ -662,7 +663,7 @@ void TextFields::xText_KeyPress(forms::TextBox& box, int& keyAscii) {
             if (!c.CText->Visible() && !c.LText->Visible()) c.P1->setFocus(Qt::OtherFocusReason);
             break;
         case 26: {
-            if (e.tindex < 1 || !w.menu(QStringLiteral("mpopUndo")).Enabled()) break;
+            if (e.tindex < 1 || !w.menus.mpopUndo->Enabled()) break;
             const int caret = box.SelStart();
             forms::TextBox& u = *c.UText;
             for (forms::TextBox* b : {c.CText, c.LText}) {
@@ -687,10 +688,10 @@ void TextFields::xText_KeyPress(forms::TextBox& box, int& keyAscii) {
             }
             for (forms::TextBox* b : {c.CText, c.LText})
                 if (b->Visible()) b->setSelStart(caret);
-            w.menu(QStringLiteral("mpopBold")).setChecked(c.CText->font().Bold);
-            w.menu(QStringLiteral("mpopItalic")).setChecked(c.CText->font().Italic);
-            w.menu(QStringLiteral("mpopLeft")).setChecked(c.LText->Visible());
-            w.menu(QStringLiteral("mpopUndo")).setEnabled(false);
+            w.menus.mpopBold->setChecked(c.CText->font().Bold);
+            w.menus.mpopItalic->setChecked(c.CText->font().Italic);
+            w.menus.mpopLeft->setChecked(c.LText->Visible());
+            w.menus.mpopUndo->setEnabled(false);
             break;
         }
         case 27:
@@ -807,7 +808,7 @@ void TextFields::openTabTarget(forms::TextBox& box, int target) {
 void TextFields::xText_MouseDown(forms::TextBox&, const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("xText_MouseDown"), [&] {
         w.Traceit(QStringLiteral("xText_MouseDown ix=%1").arg(w.edit.tindex) + mouseTrace(a));
-        if (a.Button == 2) w.menu.popup(QStringLiteral("mpopTextMenu"), platform::cursorPos());
+        if (a.Button == 2) w.menus.mpopTextMenu->popup(platform::cursorPos());
     });
 }
 
@@ -835,7 +836,7 @@ void TextFields::mpopHilite_Click() {
         strip.setVisible(!strip.Visible());
         strip.ZOrder(0);
         field(t).ZOrder(0);
-        w.menu(QStringLiteral("mpopHilite")).setChecked(strip.Visible());
+        w.menus.mpopHilite->setChecked(strip.Visible());
         w.files->SetMod();
     });
 }

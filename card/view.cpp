@@ -171,7 +171,7 @@ void CardView::carryCardAcross() {
         files::ReadOptions options;
         options.highestMark = std::max(0, c.AMark->UBound());
         options.highestText = std::max(0, c.AText->UBound());
-        options.boldface = w.menu(QStringLiteral("mBold")).Checked();
+        options.boldface = w.menus.mBold->Checked();
         const files::CardReadResult back = files::readCardFile(tempCardPath(w), options);
         if (!back.ok())
             w.Traceit(QStringLiteral("  RebuildScreenImage: temporary card not read back (%1), card kept from memory")
@@ -224,8 +224,8 @@ void CardView::zoomStep(int direction) {
             z.ZoomIndex = in ? levelBelowFit(z.ZoomFactors.data(), ZoomState::ZoomCount, z.ZoomFactors[0], z.ZoomIndex)
                              : levelAboveFit(z.ZoomFactors.data(), ZoomState::ZoomCount, z.ZoomFactors[0], z.ZoomIndex);
             z.ZoomFactors[0] = 0;
-            w.menu(QStringLiteral("MFitScreenWidth")).setChecked(false);
-            w.menu(QStringLiteral("MFitScreenHeight")).setChecked(false);
+            w.menus.MFitScreenWidth->setChecked(false);
+            w.menus.MFitScreenHeight->setChecked(false);
             leftFit = true;
         }
         if (in ? z.ZoomIndex < ZoomState::ZoomCount : z.ZoomIndex > 1) {
@@ -299,10 +299,10 @@ void CardView::fitClick(bool toWidth) {
         w.Traceit(toWidth ? QStringLiteral("MFitScreenWidth") : QStringLiteral("MFitScreenHeight_Click"));
         w.flags.Resizing = true;
         PositionSave();
-        forms::MenuItem& item = w.menu(toWidth ? QStringLiteral("MFitScreenWidth") : QStringLiteral("MFitScreenHeight"));
+        forms::MenuItem& item = *(toWidth ? w.menus.MFitScreenWidth : w.menus.MFitScreenHeight);
         if (!w.flags.Initializing) {
             item.setChecked(!item.Checked());
-            w.menu(toWidth ? QStringLiteral("MFitScreenHeight") : QStringLiteral("MFitScreenWidth")).setChecked(false);
+            (toWidth ? w.menus.MFitScreenHeight : w.menus.MFitScreenWidth)->setChecked(false);
         }
         double& fit = w.zoom.ZoomFactors[0];
         if (item.Checked()) {
@@ -342,8 +342,8 @@ double CardView::fitFactor(bool toWidth) {
 }
 
 bool CardView::refitToFrame() {
-    const bool toWidth = w.menu(QStringLiteral("MFitScreenWidth")).Checked();
-    if (!toWidth && !w.menu(QStringLiteral("MFitScreenHeight")).Checked()) return false;
+    const bool toWidth = w.menus.MFitScreenWidth->Checked();
+    if (!toWidth && !w.menus.MFitScreenHeight->Checked()) return false;
     bool rebuilt = false;
     trapped(w, QStringLiteral("refitToFrame"), [&] {
         const double factor = fitFactor(toWidth);
@@ -386,10 +386,10 @@ void CardView::fontSizeClick(TextSize size) {
             checkpointed = true;
             w.designer->MShowShapes_Click();
         }
-        forms::MenuItem& smaller = w.menu(QStringLiteral("mSmallerTextFont"));
-        forms::MenuItem& normal = w.menu(QStringLiteral("mNormalTextFont"));
-        forms::MenuItem& larger = w.menu(QStringLiteral("mLargerTextFont"));
-        forms::MenuItem& big = w.menu(QStringLiteral("mBigTextFont"));
+        forms::MenuItem& smaller = *w.menus.mSmallerTextFont;
+        forms::MenuItem& normal = *w.menus.mNormalTextFont;
+        forms::MenuItem& larger = *w.menus.mLargerTextFont;
+        forms::MenuItem& big = *w.menus.mBigTextFont;
         forms::MenuItem* own = size == TextSize::Smaller  ? &smaller
                                : size == TextSize::Normal ? &normal
                                : size == TextSize::Larger ? &larger
@@ -437,13 +437,13 @@ void CardView::restyleFields(const std::function<void(forms::Label&)>& style) {
 
 void CardView::mBold_Click() {
     trapped(w, QStringLiteral("mBold_Click"), [&] {
-        forms::MenuItem& item = w.menu(QStringLiteral("mBold"));
+        forms::MenuItem& item = *w.menus.mBold;
         w.Traceit(QStringLiteral("mBold_Click ") + trueFalse(item.Checked()));
         if (w.flags.Initializing) return;
         item.setChecked(!item.Checked());
         const bool bold = item.Checked();
         w.settings->IniWrite();
-        w.menu(QStringLiteral("mpopBold")).setEnabled(!bold);
+        w.menus.mpopBold->setEnabled(!bold);
         MainControls& c = *w.ui;
         restyleFields([bold](forms::Label& t) { t.setFontBold(bold); });
         for (forms::TextBox* box : {c.CText, c.LText}) {
@@ -455,7 +455,7 @@ void CardView::mBold_Click() {
 
 void CardView::mLeftJustify_Click() {
     trapped(w, QStringLiteral("mLeftJustify_Click"), [&] {
-        forms::MenuItem& item = w.menu(QStringLiteral("mLeftJustify"));
+        forms::MenuItem& item = *w.menus.mLeftJustify;
         w.Traceit(QStringLiteral("mLeftJustify_Click ") + trueFalse(item.Checked()));
         if (w.flags.Initializing) return;
         item.setChecked(!item.Checked());
@@ -467,7 +467,7 @@ void CardView::mLeftJustify_Click() {
 void CardView::mFillIn_Click() {
     trapped(w, QStringLiteral("mFillIn_Click"), [&] {
         if (w.flags.Initializing) return;
-        forms::MenuItem& item = w.menu(QStringLiteral("mFillIn"));
+        forms::MenuItem& item = *w.menus.mFillIn;
         item.setChecked(!item.Checked());
         w.settings->IniWrite();
         RebuildScreenImage();
@@ -658,7 +658,7 @@ void CardView::P1_KeyDown(int& keyCode, int& shift) {
             break;
         case VK_0:
             if (shift == CtrlOnly) {
-                w.menu(QStringLiteral("MFitScreenWidth")).setChecked(false);
+                w.menus.MFitScreenWidth->setChecked(false);
                 MFitScreenWidth_Click();
             }
             break;

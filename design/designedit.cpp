@@ -16,8 +16,6 @@
 
 namespace {
 
-bool checked(MainWindow& w, const char* name) { return w.menu(QString::fromLatin1(name)).Checked(); }
-
 // Grows a per-field table so that it reaches index n; what it holds already is kept.
 template <class T>
 void reach(std::vector<T>& table, int n, T fill) {
@@ -45,10 +43,10 @@ QString Designer::finishedTextCaption(int number) {
 void Designer::addField(double x, double y) {
     MainControls& c = *w.ui;
     const PenState& p = w.pens;
-    const long colour = checked(w, "MBlack") ? p.PenBlack : checked(w, "MRed") ? p.PenRed : p.PenBlue;
-    const bool mark = checked(w, "MCheck") || checked(w, "MCircle");
-    if (!mark && !checked(w, "MText")) return;
-    const int size = checked(w, "MSmall") ? 1 : checked(w, "MMedium") ? 2 : 3;
+    const long colour = w.menus.MBlack->Checked() ? p.PenBlack : w.menus.MRed->Checked() ? p.PenRed : p.PenBlue;
+    const bool mark = w.menus.MCheck->Checked() || w.menus.MCircle->Checked();
+    if (!mark && !w.menus.MText->Checked()) return;
+    const int size = w.menus.MSmall->Checked() ? 1 : w.menus.MMedium->Checked() ? 2 : 3;
     forms::Font& probe = c.Testtext->font();
     UndoRecord& u = w.undo;
 
@@ -77,8 +75,8 @@ void Designer::addField(double x, double y) {
         setAt(w.layout.MarkSizeCodes, n, size);
         m.setForeColor(colour);
         setAt(w.pens.StandardMarkColors, n, colour);
-        const int check = checked(w, "mFillIn") ? app::SymbolFilledSquare : app::SymbolCheckmark;
-        const int symbol = checked(w, "MCheck") ? check : app::SymbolCircle;
+        const int check = w.menus.mFillIn->Checked() ? app::SymbolFilledSquare : app::SymbolCheckmark;
+        const int symbol = w.menus.MCheck->Checked() ? check : app::SymbolCircle;
         const QString caption = QString(QChar(symbol));
         m.setCaption(caption);
         m.Move(x, y, c.Testtext->TextWidth(caption), c.Testtext->TextHeight(caption));
@@ -127,7 +125,7 @@ void Designer::addField(double x, double y) {
 
 void Designer::dragNewest(double x, double y) {
     MainControls& c = *w.ui;
-    if (checked(w, "MText")) {
+    if (w.menus.MText->Checked()) {
         const int n = c.AText->UBound();
         if (n < 1) return;
         forms::Label& t = (*c.AText)(n);
@@ -144,7 +142,7 @@ void Designer::dragNewest(double x, double y) {
 }
 
 void Designer::finishNewest() {
-    if (!checked(w, "MText")) return;
+    if (!w.menus.MText->Checked()) return;
     const int n = w.ui->AText->UBound();
     if (n < 1) return;
     forms::Label& t = (*w.ui->AText)(n);
@@ -236,7 +234,7 @@ void Designer::recordTab(int tabId) {
 // ---- the text labels' design mouse ----
 
 void Designer::textDown(int index, const forms::MouseArgs& a) {
-    if (w.menu(QStringLiteral("MSetTabs")).Checked()) {
+    if (w.menus.MSetTabs->Checked()) {
         // As on a mark, the press leaves no button behind.
         w.focus.LastButton = 0;
         recordTab(index);
@@ -252,7 +250,7 @@ void Designer::grabField(int index, bool isText, forms::Label& field, const form
     f.DragY = a.Y;
     f.DragLeft = field.Left();
     f.DragTop = field.Top();
-    w.menu(QStringLiteral("MCoord")).setCaption(Marks::CoordText(index, field));
+    w.menus.MCoord->setCaption(Marks::CoordText(index, field));
     field.ZOrder(0);
     if (a.Button == 1) {
         recordMove(index, isText, field);
@@ -274,7 +272,7 @@ bool Designer::dragField(int index, forms::Label& field, const forms::MouseArgs&
     if (moves) field.Move(left, top);
     f.DragLeft = field.Left();
     f.DragTop = field.Top();
-    w.menu(QStringLiteral("MCoord")).setCaption(Marks::CoordText(index, field));
+    w.menus.MCoord->setCaption(Marks::CoordText(index, field));
     return moves;
 }
 
@@ -292,7 +290,7 @@ void Designer::recordMove(int index, bool isText, const forms::Label& field) {
 
 void Designer::textMove(int index, const forms::MouseArgs& a) {
     w.setCursor(Qt::ArrowCursor);
-    if (a.Button != 1 || w.menu(QStringLiteral("MSetTabs")).Checked()) return;
+    if (a.Button != 1 || w.menus.MSetTabs->Checked()) return;
     FocusState& f = w.focus;
     forms::Label& t = (*w.ui->AText)(index);
     const double dX = a.X - f.LastDragX;
@@ -326,7 +324,7 @@ void Designer::MoveMarks(double dx, double dy, int mode) {
         // One screen pixel on each axis, whatever the zoom.
         const double stepX = forms::screenTwipsPerPixelX(), stepY = forms::screenTwipsPerPixelY();
         MainControls& c = *w.ui;
-        const bool fillIn = checked(w, "mFillIn");
+        const bool fillIn = w.menus.mFillIn->Checked();
         auto act = [&](forms::Label& f) {
             if (mode == 1)
                 f.Move(f.Left() + dx * stepX, f.Top() + dy * stepY);
@@ -341,11 +339,11 @@ void Designer::MoveMarks(double dx, double dy, int mode) {
                 if (checkmarks ? isCheckmark(*m, fillIn) : isCircle) act(*m);
             }
         };
-        if (checked(w, "MCheck")) {
+        if (w.menus.MCheck->Checked()) {
             marksOf(true);
-        } else if (checked(w, "MCircle")) {
+        } else if (w.menus.MCircle->Checked()) {
             marksOf(false);
-        } else if (checked(w, "MText")) {
+        } else if (w.menus.MText->Checked()) {
             for (int i = 1; i <= c.AText->UBound(); ++i)
                 if (forms::Label* t = c.AText->get(i)) act(*t);
         }

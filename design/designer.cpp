@@ -16,32 +16,33 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <array>
 #include <cmath>
 
 namespace {
-void radio(MainWindow& w, std::initializer_list<const char*> group, const char* on) {
-    for (const char* name : group) w.menu(QString::fromLatin1(name)).setChecked(qstrcmp(name, on) == 0);
+void radio(std::initializer_list<forms::MenuItem*> group, const forms::MenuItem* on) {
+    for (forms::MenuItem* item : group) item->setChecked(item == on);
 }
 }  // namespace
 
-void Designer::MSmall_Click() { radio(w, {"MSmall", "MMedium", "MLarge"}, "MSmall"); }
-void Designer::MMedium_Click() { radio(w, {"MSmall", "MMedium", "MLarge"}, "MMedium"); }
-void Designer::MLarge_Click() { radio(w, {"MSmall", "MMedium", "MLarge"}, "MLarge"); }
-void Designer::MBlack_Click() { radio(w, {"MBlack", "MRed", "MBlue"}, "MBlack"); }
-void Designer::MRed_Click() { radio(w, {"MBlack", "MRed", "MBlue"}, "MRed"); }
-void Designer::MBlue_Click() { radio(w, {"MBlack", "MRed", "MBlue"}, "MBlue"); }
+void Designer::MSmall_Click() { radio({w.menus.MSmall, w.menus.MMedium, w.menus.MLarge}, w.menus.MSmall); }
+void Designer::MMedium_Click() { radio({w.menus.MSmall, w.menus.MMedium, w.menus.MLarge}, w.menus.MMedium); }
+void Designer::MLarge_Click() { radio({w.menus.MSmall, w.menus.MMedium, w.menus.MLarge}, w.menus.MLarge); }
+void Designer::MBlack_Click() { radio({w.menus.MBlack, w.menus.MRed, w.menus.MBlue}, w.menus.MBlack); }
+void Designer::MRed_Click() { radio({w.menus.MBlack, w.menus.MRed, w.menus.MBlue}, w.menus.MRed); }
+void Designer::MBlue_Click() { radio({w.menus.MBlack, w.menus.MRed, w.menus.MBlue}, w.menus.MBlue); }
 
 // A change of shape leaves nothing to undo.
 void Designer::MCheck_Click() {
-    radio(w, {"MCheck", "MCircle", "MText"}, "MCheck");
+    radio({w.menus.MCheck, w.menus.MCircle, w.menus.MText}, w.menus.MCheck);
     w.undo.UndoIndex = 0;
 }
 void Designer::MCircle_Click() {
-    radio(w, {"MCheck", "MCircle", "MText"}, "MCircle");
+    radio({w.menus.MCheck, w.menus.MCircle, w.menus.MText}, w.menus.MCircle);
     w.undo.UndoIndex = 0;
 }
 void Designer::MText_Click() {
-    radio(w, {"MCheck", "MCircle", "MText"}, "MText");
+    radio({w.menus.MCheck, w.menus.MCircle, w.menus.MText}, w.menus.MText);
     w.undo.UndoIndex = 0;
 }
 
@@ -59,15 +60,17 @@ QString Designer::designCaption(int number) {
 }
 
 namespace {
-const char* const kCardCommands[] = {"MNew", "MOpen", "MSave", "MSaveAs", "MPartnerID", "MMyID", "MPrintPartner", "MPrintBoth"};
-const QString kScheme = QStringLiteral("mcolorscheme");
+// The card commands, which design mode disables.
+std::array<forms::MenuItem*, 8> cardCommands(const MainMenus& m) {
+    return {m.MNew, m.MOpen, m.MSave, m.MSaveAs, m.MPartnerID, m.MMyID, m.MPrintPartner, m.MPrintBoth};
+}
 }  // namespace
 
 void Designer::MShowShapes_Click() {
     trapped(w, QStringLiteral("MShowShapes_Click"), [&] {
         w.Traceit(QStringLiteral("MShowShapes_Click"));
         MainControls& c = *w.ui;
-        forms::MenuItem& shapes = w.menu(QStringLiteral("MShowShapes"));
+        forms::MenuItem& shapes = *w.menus.MShowShapes;
         // The card is cleared on the way, but keeps its scroll position.
         const double left = c.P1->Left(), top = c.P1->Top();
         if (!shapes.Checked()) {
@@ -90,15 +93,15 @@ void Designer::MShowShapes_Click() {
             }
             DesignSelection& d = w.designSel;
             d.SavedSchemeIndex = w.colors->ColorSchemeIndex();
-            w.menu(kScheme, d.SavedSchemeIndex).setChecked(false);
-            w.menu(kScheme, 0).setChecked(true);
+            w.menus.mcolorscheme(d.SavedSchemeIndex).setChecked(false);
+            w.menus.mcolorscheme(0).setChecked(true);
             w.colors->SetGlobalColors();
             w.files->MNew_Click();
             shapes.setChecked(true);
-            for (const char* name : {"MAutoAdjust", "MSetTabs", "MSaveShapes"}) w.menu(QString::fromLatin1(name)).setEnabled(true);
+            for (forms::MenuItem* item : {w.menus.MAutoAdjust, w.menus.MSetTabs, w.menus.MSaveShapes}) item->setEnabled(true);
             d.TabLast = 0;
-            for (const char* name : kCardCommands) w.menu(QString::fromLatin1(name)).setEnabled(false);
-            forms::MenuItem& coord = w.menu(QStringLiteral("MCoord"));
+            for (forms::MenuItem* item : cardCommands(w.menus)) item->setEnabled(false);
+            forms::MenuItem& coord = *w.menus.MCoord;
             coord.setVisible(true);
             coord.setCaption(QString());
             for (int i = 1; i <= c.AMark->UBound(); ++i)
@@ -111,15 +114,15 @@ void Designer::MShowShapes_Click() {
                     t->setCaption(designCaption(i));
                 }
         } else {
-            for (const char* name : kCardCommands) w.menu(QString::fromLatin1(name)).setEnabled(true);
+            for (forms::MenuItem* item : cardCommands(w.menus)) item->setEnabled(true);
             shapes.setChecked(false);
-            w.menu(QStringLiteral("MAutoAdjust")).setEnabled(false);
-            forms::MenuItem& tabs = w.menu(QStringLiteral("MSetTabs"));
+            w.menus.MAutoAdjust->setEnabled(false);
+            forms::MenuItem& tabs = *w.menus.MSetTabs;
             tabs.setEnabled(false);
             tabs.setChecked(false);
-            w.menu(QStringLiteral("MSaveShapes")).setEnabled(false);
+            w.menus.MSaveShapes->setEnabled(false);
             w.designSel.TabLast = 0;
-            w.menu(QStringLiteral("MCoord")).setVisible(false);
+            w.menus.MCoord->setVisible(false);
             w.unsetCursor();
             for (int i = 1; i <= c.AMark->UBound(); ++i)
                 if (forms::Label* m = c.AMark->get(i)) m->setVisible(false);
@@ -131,8 +134,8 @@ void Designer::MShowShapes_Click() {
             w.edit.origindex = 0;
             w.files->ResetMod();
             w.files->MNew_Click();
-            w.menu(kScheme, 0).setChecked(false);
-            w.menu(kScheme, w.designSel.SavedSchemeIndex).setChecked(true);
+            w.menus.mcolorscheme(0).setChecked(false);
+            w.menus.mcolorscheme(w.designSel.SavedSchemeIndex).setChecked(true);
             w.colors->SetGlobalColors();
         }
         c.P1->Move(left, top);
@@ -143,9 +146,9 @@ void Designer::MShowDesignMenu_Click() {
     trapped(w, QStringLiteral("MShowDesignMenu_Click"), [&] {
         w.Traceit(QStringLiteral("MShowDesignMenu_Click"));
         if (w.designMode()) MShowShapes_Click();
-        forms::MenuItem& item = w.menu(QStringLiteral("MShowDesignMenu"));
+        forms::MenuItem& item = *w.menus.MShowDesignMenu;
         item.setChecked(!item.Checked());
-        w.menu(QStringLiteral("MShapes")).setVisible(item.Checked());
+        w.menus.MShapes->setVisible(item.Checked());
         if (item.Checked()) MShowShapes_Click();
     });
 }
@@ -153,7 +156,7 @@ void Designer::MShowDesignMenu_Click() {
 void Designer::MSetTabs_Click() {
     trapped(w, QStringLiteral("MSetTabs_Click"), [&] {
         w.Traceit(QStringLiteral("MSetTabs_Click"));
-        forms::MenuItem& tabs = w.menu(QStringLiteral("MSetTabs"));
+        forms::MenuItem& tabs = *w.menus.MSetTabs;
         tabs.setChecked(!tabs.Checked());
         if (!tabs.Checked()) {
             w.designSel.TabLast = 0;
@@ -188,7 +191,7 @@ void Designer::MAutoAdjust_Click() {
         design::CardPixels card(c.P1->Image(), p);
         const auto& off = w.layout.CharOffsets;
         const auto& ext = w.layout.CircleExtents;
-        const bool fillIn = w.menu(QStringLiteral("mFillIn")).Checked();
+        const bool fillIn = w.menus.mFillIn->Checked();
         // A mark's size code as its font shows it (font sizes are single precision): a circle may be
         // drawn at another size than its layout's.
         const auto sizeOf = [](double points, double large, double medium) {
@@ -245,13 +248,13 @@ void Designer::MAutoAdjust_Click() {
 }
 
 void Designer::openColorPopup(int index, int kind, long foreColor) {
-    for (int i = 1; i <= 3; ++i) w.menu(QStringLiteral("mpopDesignColor"), i).setChecked(false);
+    for (int i = 1; i <= 3; ++i) w.menus.mpopDesignColor(i).setChecked(false);
     w.designSel.PopupIndex = index;
     w.designSel.PopupKind = kind;
     const PenState& p = w.pens;
     const int item = foreColor == p.PenBlack ? 1 : foreColor == p.PenRed ? 2 : foreColor == p.PenBlue ? 3 : 0;
-    if (item) w.menu(QStringLiteral("mpopDesignColor"), item).setChecked(true);
-    w.menu.popup(QStringLiteral("mpopDesign"), platform::cursorPos());
+    if (item) w.menus.mpopDesignColor(item).setChecked(true);
+    w.menus.mpopDesign->popup(platform::cursorPos());
 }
 
 void Designer::mpopDesignColor_Click(int item) {

@@ -30,7 +30,7 @@ QString cardPath(const MainWindow& w, const QString& name) {
     return w.paths.DataFolder + QLatin1Char('/') + files::cardFileName(name);
 }
 
-bool boldface(MainWindow& w) { return w.menu(QStringLiteral("mBold")).Checked(); }
+bool boldface(MainWindow& w) { return w.menus.mBold->Checked(); }
 
 }  // namespace
 

@@ -118,11 +118,11 @@ void Chooser::wire() {
     c.TSaveAs->KeyPress = [this](int& k) { TSaveAs_KeyPress(k); };
     c.LSaveAs->MouseDown = [this](const forms::MouseArgs& a) { LSaveAs_MouseDown(a); };
     c.LPath->MouseDown = [this](const forms::MouseArgs& a) { LPath_MouseDown(a); };
-    w.menu(QStringLiteral("mpopOpen")).Click = [this] { mpopOpen_Click(); };
-    w.menu(QStringLiteral("mpopDelete")).Click = [this] { mpopDelete_Click(); };
-    w.menu(QStringLiteral("mpopRename")).Click = [this] { mpopRename_Click(); };
-    w.menu(QStringLiteral("mpopMoveCards")).Click = [this] { mpopMoveCards_Click(); };
-    w.menu(QStringLiteral("mpopLeaveCards")).Click = [] {};
+    w.menus.mpopOpen->Click = [this] { mpopOpen_Click(); };
+    w.menus.mpopDelete->Click = [this] { mpopDelete_Click(); };
+    w.menus.mpopRename->Click = [this] { mpopRename_Click(); };
+    w.menus.mpopMoveCards->Click = [this] { mpopMoveCards_Click(); };
+    w.menus.mpopLeaveCards->Click = [] {};
     tipFilter_ = std::make_unique<LabelTip>(*c.P3, *c.LPath, folderTip_);
     c.P3->installEventFilter(tipFilter_.get());
     tabFilter_ = std::make_unique<PanelTabs>(*c.TSaveAs, *c.BCancel);
@@ -178,7 +178,7 @@ void Chooser::setFolderLabel() {
     MainControls& c = *w.ui;
     c.LPath->setCaption(QStringLiteral("Folder:  ") + QDir::toNativeSeparators(platform::currentDirectory()));
     c.LPath->setForeColor(kBlue);
-    folderTip_ = w.menu(QStringLiteral("mDocsFolder")).Checked()
+    folderTip_ = w.menus.mDocsFolder->Checked()
                      ? QStringLiteral("Click to open the folder in the file manager")
                      : QStringLiteral("Right-click to change");
     c.LPath->setVisible(true);
@@ -249,7 +249,7 @@ QString Chooser::GetFileNames() {
         // Fonts: the sizes found at the first opening, two points larger with the larger text option.
         if (origListFontSize_ == 0) origListFontSize_ = listFont_.Size;
         if (origNameFontSize_ == 0) origNameFontSize_ = c.TSaveAs->font().Size;
-        const double extra = w.menu(QStringLiteral("mLargerTextFont")).Checked() ? 2 : 0;
+        const double extra = w.menus.mLargerTextFont->Checked() ? 2 : 0;
         listFont_.setSize(origListFontSize_ + extra);
         c.FileList->setFontSpec(listFont_);
         forms::Font name = c.TSaveAs->font();
@@ -271,8 +271,8 @@ QString Chooser::GetFileNames() {
         w.form->Cls();
         w.cardPicture->CreateBG(*c.BGPat, 0, 0);
         c.P1->setVisible(false);
-        for (const char* menu : {"MFile", "MOptions", "MShapes", "MHelp"})
-            w.menu(QString::fromLatin1(menu)).setEnabled(false);
+        for (forms::MenuItem* menu : {w.menus.MFile, w.menus.MOptions, w.menus.MShapes, w.menus.MHelp})
+            menu->setEnabled(false);
         c.BOK->show();
         c.BCancel->show();
         c.LSaveAs->setVisible(true);
@@ -353,8 +353,8 @@ void Chooser::close() {
     c.TSaveAs->hide();
     c.LSaveAs->setVisible(false);
     c.BOK->hide();
-    for (const char* menu : {"MHelp", "MShapes", "MOptions", "MFile"})
-        w.menu(QString::fromLatin1(menu)).setEnabled(true);
+    for (forms::MenuItem* menu : {w.menus.MHelp, w.menus.MShapes, w.menus.MOptions, w.menus.MFile})
+        menu->setEnabled(true);
 }
 
 void Chooser::PopulateFileList() {
@@ -470,11 +470,11 @@ void Chooser::LPath_MouseDown(const forms::MouseArgs& a) {
             // The desktop opens the folder; no command line is built from the path.
             if (!QDesktopServices::openUrl(QUrl::fromLocalFile(w.paths.DataFolder)))
                 platform::raise(platform::ErrFileNotFound, QStringLiteral("File not found"));
-        } else if (a.Button == 2 && !w.menu(QStringLiteral("mDocsFolder")).Checked()) {
+        } else if (a.Button == 2 && !w.menus.mDocsFolder->Checked()) {
             mpopFolderMenu_Click();
             const int tpp = forms::twipsPerPixel();
             const QPoint at(forms::toPx(c.LPath->Left() + a.X, tpp), forms::toPx(c.LPath->Top() + a.Y, tpp));
-            w.menu.popup(QStringLiteral("mpopFolderMenu"), c.P3->mapToGlobal(at));
+            w.menus.mpopFolderMenu->popup(c.P3->mapToGlobal(at));
         }
     });
 }
@@ -482,8 +482,8 @@ void Chooser::LPath_MouseDown(const forms::MouseArgs& a) {
 void Chooser::mpopFolderMenu_Click() {
     trapped(w, QStringLiteral("mpopFolderMenu_Click"), [&] {
         w.Traceit(QStringLiteral("mpopFolderMenu_Click"));
-        w.menu(QStringLiteral("mpopMoveCards"))
-            .setCaption(QStringLiteral("Store cards in ") + QDir::toNativeSeparators(w.paths.DocumentsFolder + QStringLiteral("/VEK")));
+        w.menus.mpopMoveCards
+            ->setCaption(QStringLiteral("Store cards in ") + QDir::toNativeSeparators(w.paths.DocumentsFolder + QStringLiteral("/VEK")));
     });
 }
 
@@ -509,14 +509,14 @@ void Chooser::FileList_MouseDown(const forms::MouseArgs& a) {
         c.FileList->setListIndex(row);
         FileList_Click();
         const QString name = doubledAmps(c.FileList->List(row));
-        w.menu(QStringLiteral("mpopOpen")).setCaption(QStringLiteral("&Open ") + name);
-        w.menu(QStringLiteral("mpopDelete")).setCaption(QStringLiteral("&Delete ") + name);
-        w.menu(QStringLiteral("mpopRename")).setCaption(QStringLiteral("&Rename ") + name);
-        forms::MenuItem& popup = w.menu(QStringLiteral("mPopFileMenu"));
-        popup.menu()->setDefaultAction(w.menu(QStringLiteral("mpopOpen")).action());
+        w.menus.mpopOpen->setCaption(QStringLiteral("&Open ") + name);
+        w.menus.mpopDelete->setCaption(QStringLiteral("&Delete ") + name);
+        w.menus.mpopRename->setCaption(QStringLiteral("&Rename ") + name);
+        forms::MenuItem& popup = *w.menus.mPopFileMenu;
+        popup.menu()->setDefaultAction(w.menus.mpopOpen->action());
         const int tpp = forms::twipsPerPixel();
         const QPoint at(forms::toPx(a.X, tpp), forms::toPx(a.Y, tpp));
-        w.menu.popup(QStringLiteral("mPopFileMenu"), c.FileList->viewport()->mapToGlobal(at));
+        w.menus.mPopFileMenu->popup(c.FileList->viewport()->mapToGlobal(at));
     });
 }
 

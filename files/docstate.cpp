@@ -34,7 +34,7 @@ void CardFiles::SetMod() {
     trapped(w, QStringLiteral("SetMod"), [&] {
         w.Traceit(QStringLiteral("SetMod ") + flag01(w.doc.Modified));
         w.doc.Modified = true;
-        w.menu(QStringLiteral("mpopUndo")).setEnabled(true);
+        w.menus.mpopUndo->setEnabled(true);
         SetCaption();
     });
 }

@@ -117,6 +117,18 @@ MenuItem& MenuTree::operator()(const QString& name, int index) const {
     return *m;
 }
 
+void MenuItemArray::add(MenuItem* item) {
+    const auto at = std::size_t(std::max(0, item->Index()));
+    if (items_.size() <= at) items_.resize(at + 1, nullptr);
+    items_[at] = item;
+}
+
+MenuItem& MenuItemArray::operator()(int index) const {
+    if (index < 0 || index > UBound() || !items_[std::size_t(index)])
+        platform::raise(340, QStringLiteral("Menu item '%1' doesn't exist").arg(name_));
+    return *items_[std::size_t(index)];
+}
+
 std::vector<MenuItem*> MenuTree::all() const {
     std::vector<MenuItem*> v;
     for (auto& i : items_) v.push_back(i.get());
@@ -127,10 +139,8 @@ void MenuTree::attach(QMenuBar* bar) {
     for (MenuItem* t : top_) bar->addAction(t->action());
 }
 
-void MenuTree::popup(const QString& name, const QPoint& globalPos) {
-    MenuItem* m = find(name);
-    if (!m || !m->menu()) return;
-    platform::prompts().popupMenu(*m->menu(), globalPos);
+void MenuItem::popup(const QPoint& globalPos) {
+    if (menu()) platform::prompts().popupMenu(*menu(), globalPos);
 }
 
 int MenuTree::UBound(const QString& name) const {

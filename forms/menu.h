@@ -42,6 +42,8 @@ public:
     QAction* action() const { return action_; }
     QMenu* menu() const { return menu_.get(); }
     void addChild(MenuItem* c);
+    // Shows this menu as a popup at the pointer, through the prompts seam (nothing for a plain item).
+    void popup(const QPoint& globalPos);
 
     Handler Click;
 
@@ -55,6 +57,20 @@ private:
     bool checked_ = false, enabled_ = true, visible_ = true;
     std::unique_ptr<QMenu> menu_;
     QAction* action_ = nullptr;
+};
+
+// The items of one item array (such as the colour-scheme items) by index; an index the array
+// lacks raises run-time error 340, as a look-up by name and index does.
+class MenuItemArray {
+public:
+    explicit MenuItemArray(QString name) : name_(std::move(name)) {}
+    void add(MenuItem* item);  // at the item's own index
+    MenuItem& operator()(int index) const;
+    int UBound() const { return int(items_.size()) - 1; }  // the highest index; -1 when empty
+
+private:
+    QString name_;
+    std::vector<MenuItem*> items_;  // by index; null where the array has no item
 };
 
 // All menu items of a window, found by name.
@@ -71,8 +87,6 @@ public:
     const std::vector<MenuItem*>& topLevel() const { return top_; }
     std::vector<MenuItem*> all() const;
     void attach(QMenuBar* bar);
-    // Shows a top-level menu as a popup at the pointer, through the prompts seam.
-    void popup(const QString& name, const QPoint& globalPos);
     // Every item array's indexes, e.g. the colour-scheme items.
     int UBound(const QString& name) const;
 

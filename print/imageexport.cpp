@@ -67,14 +67,12 @@ struct Format {
 };
 
 Format chosenFormat(const MainWindow& w) {
-    auto ticked = [&](const char* name) {
-        const forms::MenuItem* item = w.menu.find(QString::fromLatin1(name));
-        return item && item->Checked();
-    };
-    if (ticked("mPrintToDiskGIF")) return {QStringLiteral(".gif"), true, QStringLiteral("GIF files (giflib)")};
-    if (ticked("mPrintToDiskPNG"))
+    auto ticked = [](const forms::MenuItem* item) { return item && item->Checked(); };
+    const MainMenus& m = w.menus;
+    if (ticked(m.mPrintToDiskGIF)) return {QStringLiteral(".gif"), true, QStringLiteral("GIF files (giflib)")};
+    if (ticked(m.mPrintToDiskPNG))
         return {QStringLiteral(".png"), true, QStringLiteral("PNG files (the Qt image format plugins)")};
-    if (ticked("mPrintToDiskJPG"))
+    if (ticked(m.mPrintToDiskJPG))
         return {QStringLiteral(".jpg"), true, QStringLiteral("JPG files (the Qt image format plugin for JPEG)")};
     return {QStringLiteral(".bmp"), false, QStringLiteral("BMP files (the Qt image writers)")};
 }

@@ -68,14 +68,11 @@ bool Printing::greyConversion(bool anyOutputMode, bool mono) { return !anyOutput
 
 namespace {
 
-const char* const OutputModes[] = {"mPrintToClipboard", "mPrintToDisk", "mPrintToDiskGIF", "mPrintToDiskPNG",
-                                   "mPrintToDiskJPG"};
-
-bool checked(MainWindow& w, const char* name) { return w.menu(QString::fromLatin1(name)).Checked(); }
-
 bool anyOutputMode(MainWindow& w) {
-    for (const char* mode : OutputModes)
-        if (checked(w, mode)) return true;
+    const MainMenus& m = w.menus;
+    for (const forms::MenuItem* mode :
+         {m.mPrintToClipboard, m.mPrintToDisk, m.mPrintToDiskGIF, m.mPrintToDiskPNG, m.mPrintToDiskJPG})
+        if (mode->Checked()) return true;
     return false;
 }
 
@@ -140,13 +137,13 @@ void Printing::MPrint_Click() {
     // Switch to the print size, remembering the user's zoom and fit.
     const double savedFit = w.zoom.ZoomFactors[0];
     const int savedIndex = w.zoom.ZoomIndex;
-    const bool savedFitWidth = checked(w, "MFitScreenWidth");
-    const bool savedFitHeight = checked(w, "MFitScreenHeight");
+    const bool savedFitWidth = w.menus.MFitScreenWidth->Checked();
+    const bool savedFitHeight = w.menus.MFitScreenHeight->Checked();
     step([&] {
-        w.zoom.ZoomIndex = checked(w, "mPrintAlt") ? w.zoom.ReferenceZoomIndex : ZoomState::ZoomCount;
+        w.zoom.ZoomIndex = w.menus.mPrintAlt->Checked() ? w.zoom.ReferenceZoomIndex : ZoomState::ZoomCount;
         w.zoom.ZoomFactors[0] = w.zoom.ZoomFactors[w.zoom.ZoomIndex];
-        w.menu(QStringLiteral("MFitScreenWidth")).setChecked(false);
-        w.menu(QStringLiteral("MFitScreenHeight")).setChecked(false);
+        w.menus.MFitScreenWidth->setChecked(false);
+        w.menus.MFitScreenHeight->setChecked(false);
     });
 
     // Rebuild at print size: it reads the settings and the layout as they are now.
@@ -167,8 +164,8 @@ void Printing::MPrint_Click() {
 
     // Black printing.
     step([&] {
-        const bool mono = checked(w, "MMono");
-        if (!blackPrinting(mono, checked(w, "MColor"), w.Myprinter.BitsPerPixel)) return;
+        const bool mono = w.menus.MMono->Checked();
+        if (!blackPrinting(mono, w.menus.MColor->Checked(), w.Myprinter.BitsPerPixel)) return;
         if (greyConversion(anyOutputMode(w), mono)) {
             MakeGray(*c.P1);
             c.Timestamp->setForeColor(0);
@@ -193,8 +190,8 @@ void Printing::MPrint_Click() {
     w.zoom.ZoomFactors[0] = savedFit;
     w.zoom.ZoomIndex = savedIndex;
     step([&] {
-        w.menu(QStringLiteral("MFitScreenWidth")).setChecked(savedFitWidth);
-        w.menu(QStringLiteral("MFitScreenHeight")).setChecked(savedFitHeight);
+        w.menus.MFitScreenWidth->setChecked(savedFitWidth);
+        w.menus.MFitScreenHeight->setChecked(savedFitHeight);
     });
     step([&] { w.settings->IniWrite(); });
     step([&] { w.view->RebuildScreenImage(); });
@@ -258,15 +255,14 @@ void Printing::MPrintBoth_Click() {
     });
 }
 
-void Printing::MMono_Click() { toggleColour("MMono", "MColor", QStringLiteral("MMono_Click")); }
-void Printing::MColor_Click() { toggleColour("MColor", "MMono", QStringLiteral("MColor_Click")); }
+void Printing::MMono_Click() { toggleColour(*w.menus.MMono, *w.menus.MColor, QStringLiteral("MMono_Click")); }
+void Printing::MColor_Click() { toggleColour(*w.menus.MColor, *w.menus.MMono, QStringLiteral("MColor_Click")); }
 
-void Printing::toggleColour(const char* own, const char* other, const QString& name) {
+void Printing::toggleColour(forms::MenuItem& item, forms::MenuItem& other, const QString& name) {
     trapped(w, name, [&] {
         w.Traceit(name);
-        forms::MenuItem& item = w.menu(QString::fromLatin1(own));
         item.setChecked(!item.Checked());
-        if (item.Checked()) w.menu(QString::fromLatin1(other)).setChecked(false);
+        if (item.Checked()) other.setChecked(false);
         if (!w.flags.Initializing) w.settings->IniWrite();
     });
 }
@@ -275,15 +271,14 @@ void Printing::mPrintAlt_Click() {
     if (w.flags.Initializing) return;
     trapped(w, QStringLiteral("mPrintAlt_Click"), [&] {
         w.Traceit(QStringLiteral("mPrintAlt_Click"));
-        forms::MenuItem& item = w.menu(QStringLiteral("mPrintAlt"));
+        forms::MenuItem& item = *w.menus.mPrintAlt;
         item.setChecked(!item.Checked());
         w.settings->IniWrite();
         w.PrintMethod = item.Checked() ? 2 : 3;
     });
 }
 
-void Printing::runInMode(const char* mode, bool partner) {
-    forms::MenuItem& item = w.menu(QString::fromLatin1(mode));
+void Printing::runInMode(forms::MenuItem& item, bool partner) {
     item.setChecked(true);
     // The mark is a mode only while this run lasts.
     struct Clear {
@@ -296,23 +291,23 @@ void Printing::runInMode(const char* mode, bool partner) {
         MPrint_Click();
 }
 
-void Printing::mPrintToDiskGIF_Click() { runInMode("mPrintToDiskGIF", false); }
-void Printing::mPrintToDiskPNG_Click() { runInMode("mPrintToDiskPNG", false); }
-void Printing::mPrintToDiskJPG_Click() { runInMode("mPrintToDiskJPG", false); }
+void Printing::mPrintToDiskGIF_Click() { runInMode(*w.menus.mPrintToDiskGIF, false); }
+void Printing::mPrintToDiskPNG_Click() { runInMode(*w.menus.mPrintToDiskPNG, false); }
+void Printing::mPrintToDiskJPG_Click() { runInMode(*w.menus.mPrintToDiskJPG, false); }
 void Printing::mPrintToDisk_Click() {
     trapped(w, QStringLiteral("mPrintToDisk_Click"), [&] {
         w.Traceit(QStringLiteral("mPrintToDisk_Click"));
-        runInMode("mPrintToDisk", false);
+        runInMode(*w.menus.mPrintToDisk, false);
     });
 }
-void Printing::mPrintToDiskPartnerGIF_Click() { runInMode("mPrintToDiskGIF", true); }
-void Printing::mPrintToDiskPartnerPNG_Click() { runInMode("mPrintToDiskPNG", true); }
-void Printing::mPrintToDiskPartnerJPG_Click() { runInMode("mPrintToDiskJPG", true); }
-void Printing::mPrintToDiskPartner_Click() { runInMode("mPrintToDisk", true); }
+void Printing::mPrintToDiskPartnerGIF_Click() { runInMode(*w.menus.mPrintToDiskGIF, true); }
+void Printing::mPrintToDiskPartnerPNG_Click() { runInMode(*w.menus.mPrintToDiskPNG, true); }
+void Printing::mPrintToDiskPartnerJPG_Click() { runInMode(*w.menus.mPrintToDiskJPG, true); }
+void Printing::mPrintToDiskPartner_Click() { runInMode(*w.menus.mPrintToDisk, true); }
 void Printing::mPrintToClipboard_Click() {
     trapped(w, QStringLiteral("mPrintToClipboard_Click"), [&] {
         w.Traceit(QStringLiteral("mPrintToClipboard_Click"));
-        runInMode("mPrintToClipboard", false);
+        runInMode(*w.menus.mPrintToClipboard, false);
     });
 }
 
@@ -380,7 +375,7 @@ void Printing::exportCard(forms::PictureBox& Pic) {
     // The blank card box has the blank card's size: its pixels are not needed for it.
     const int exportHeight = std::max(1, int(std::lround((c.PBase->height() + 15) * 0.5)));
     disk.setPicture(disk.Image().copy(0, 0, disk.Image().width(), std::min(exportHeight, disk.Image().height())));
-    if (checked(w, "mPrintToClipboard")) {
+    if (w.menus.mPrintToClipboard->Checked()) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setImage(disk.Picture());

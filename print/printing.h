@@ -13,7 +13,7 @@ class QImage;
 class QPainter;
 class QPrinter;
 class QRect;
-namespace forms { class PictureBox; }
+namespace forms { class MenuItem; class PictureBox; }
 
 class Printing {
 public:
@@ -103,8 +103,8 @@ public:
     std::function<void(const QString& step)> onStep;
 
 private:
-    void toggleColour(const char* own, const char* other, const QString& name);
-    void runInMode(const char* mode, bool partner);
+    void toggleColour(forms::MenuItem& item, forms::MenuItem& other, const QString& name);
+    void runInMode(forms::MenuItem& mode, bool partner);
     void exportCard(forms::PictureBox& Pic);
     bool printPrimary(forms::PictureBox& Pic, double X, double Y, int& PrintStep);
     void printSecondary(forms::PictureBox& Pic, double X, double Y, int& PrintStep);
