@@ -12,6 +12,13 @@ using TestApplication = QGuiApplication;
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#ifdef VEK_LSAN_SUPPRESSIONS
+// Built with the sanitizers: the leak check reads the suppressions kept in the tree, whoever starts
+// the test program (ctest, its test listing, or a developer by hand); LSAN_OPTIONS may add to them.
+extern "C" const char* __lsan_default_options() { return "suppressions=" VEK_LSAN_SUPPRESSIONS; }
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
+#endif
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QTemporaryDir runtimeDir;  // outlives the application
