@@ -170,6 +170,20 @@ QString numberedPath(const QString& path, int n) {
     return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(" (%1)").arg(n) + suffix;
 }
 
+ServerState printServerState(int timeoutMs) {
+    int cancel = 0;
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, &cancel);
+    if (!http) return ServerState::Absent;
+    // Giving up when the wait runs out, instead of waiting again.
+    httpSetTimeout(http, timeoutMs / 1000.0, [](http_t*, void*) -> int { return 0; }, nullptr);
+    ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    const ipp_status_t status = cupsLastError();
+    const bool answered = response != nullptr || status < IPP_STATUS_ERROR_INTERNAL;
+    ippDelete(response);
+    httpClose(http);
+    return answered ? ServerState::Answers : ServerState::Silent;
+}
+
 QList<PrinterInfo> printers() {
     QList<PrinterInfo> list;
     for (const QString& name : QPrinterInfo::availablePrinterNames())

@@ -25,6 +25,12 @@ QString builtinPdfOutputPath();
 // The n-th name of a series of files: the path itself for 1, else "VEK printout (2).pdf" and so on.
 QString numberedPath(const QString& path, int n);
 
+// Whether the print server answers, asked with a bounded request on a connection of its own: a
+// server that takes calls but never answers is found out within timeoutMs instead of freezing the
+// window; Absent when there is no server to call (no printers then, at once).
+enum class ServerState { Answers, Absent, Silent };
+ServerState printServerState(int timeoutMs = 3000);
+
 QList<PrinterInfo> printers();   // CUPS printers first, then the built-in one
 QStringList printerNames();
 QString defaultPrinterName();    // CUPS's default, else the built-in printer, else ""

@@ -108,6 +108,9 @@ void Printing::MPrint_Click() {
         }
     });
     if (!go) return;
+    // Everything below asks the print server about its printers; one that does not answer would
+    // freeze the window, so it is asked first, with a bound.
+    if (!printServerAnswers()) return;
 
     // Commit the open edit: it belongs to the card that is printed.
     step([&] { w.texts->commitOpenEdit(); });
@@ -206,6 +209,15 @@ void Printing::MPrint_Click() {
     });
     w.flags.Printing = false;
     step([&] { platform::setCurrentDirectory(w.paths.DataFolder); });
+}
+
+bool Printing::printServerAnswers() {
+    if (platform::printServerState() != platform::ServerState::Silent) return true;
+    w.Traceit(QStringLiteral("  the print server does not answer"));
+    platform::MsgBox(QStringLiteral("The print server does not answer, so VEK cannot print or export the card now. "
+                                    "Please check that the printing service (CUPS) is running, then try again."),
+                     platform::vbExclamation);
+    return false;
 }
 
 void Printing::MPrintPartner_Click() {

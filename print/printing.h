@@ -88,6 +88,9 @@ public:
     // The user has been told that a printout went beside the file of the set-up.
     bool NumberedFileTold = false;
 
+    // False, after telling the user, when the print server takes calls but does not answer them.
+    bool printServerAnswers();
+
     // The narrow-page alert has been shown in this run.
     bool WidthAlertShown = false;
     // The user has been told where the built-in printer's files go.

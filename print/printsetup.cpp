@@ -281,6 +281,7 @@ void frmPrint::cbSource_KeyPress(int& keyAscii) { keyAscii = 0; }
 void PrinterSetup::MPrintSetup_Click() {
     w.Traceit(QStringLiteral("MPrintSetup_Click, Method=%1").arg(w.PrintMethod));
     trapped(w, QStringLiteral("MPrintSetup_Click"), [&] {
+        if (!w.printing->printServerAnswers()) return;
         if (w.PrintMethod == 3)
             primary();
         else

@@ -4,6 +4,8 @@
 #include "test_print_fixture.h"
 
 #include "platform/printers.h"
+
+#include <QElapsedTimer>
 #include "support/case_names.h"
 
 using printtest::Snapshot;
@@ -236,4 +238,27 @@ TEST_F(PrintCupsTest, LandscapePageKeepsTheCardsProportions) {
     const QSizeF drawn = printtest::drawnImageInches(pdf);
     EXPECT_NEAR(drawn.height() / drawn.width(), ratio, 0.01) << drawn.width() << " x " << drawn.height();
     EXPECT_NEAR(drawn.height(), std::min(7.5, 8.1 * ratio), 0.02);
+}
+
+// A print server that takes calls but answers none (stopped) is told to the user within a bound,
+// for a print, an export and the printer set-up, and the screen is as it was.
+TEST_F(PrintCupsTest, ServerThatDoesNotAnswerIsToldWithinABound) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    w.printing->WidthAlertShown = true;
+    const Snapshot before = snapshot();
+    ASSERT_TRUE(cups->pause());
+    QElapsedTimer clock;
+    clock.start();
+    w.printing->MPrint_Click();
+    w.printing->mPrintToClipboard_Click();
+    w.printing->MPrintSetup_Click();
+    const qint64 took = clock.elapsed();
+    cups->resume();
+    EXPECT_LT(took, 30000);
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 3);
+    for (const auto& asked : prompts.script.asked)
+        EXPECT_TRUE(asked.text.startsWith(QStringLiteral("The print server does not answer"))) << asked.text.toStdString();
+    EXPECT_EQ(prompts.script.count(QStringLiteral("printdialog")), 0);
+    expectUnchanged(before);
 }

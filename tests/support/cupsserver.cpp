@@ -310,8 +310,12 @@ QByteArray CupsServer::pdfPart(const QByteArray& out) {
     return pdf < 0 ? QByteArray() : out.mid(pdf);
 }
 
+bool CupsServer::pause() { return pid_ > 0 && kill(pid_t(pid_), SIGSTOP) == 0; }
+bool CupsServer::resume() { return pid_ > 0 && kill(pid_t(pid_), SIGCONT) == 0; }
+
 void CupsServer::stop() {
     if (pid_ > 0) {
+        kill(pid_t(pid_), SIGCONT);  // a stopped server takes its end only once it goes on
         kill(pid_t(pid_), SIGTERM);
         QElapsedTimer clock;
         clock.start();

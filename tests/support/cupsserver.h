@@ -60,6 +60,9 @@ public:
     bool removeQueue(const QString& name);
     bool setDefault(const QString& name);
     bool refuseJobs(const QString& name);  // the queue rejects every new job
+    // The server stopped (it still takes connections but answers nothing) and going on again.
+    bool pause();
+    bool resume();
     QString outputPath(const QString& queue) const;
     QByteArray output(const QString& queue) const;
 
