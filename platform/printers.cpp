@@ -184,6 +184,17 @@ ServerState printServerState(int timeoutMs) {
     return answered ? ServerState::Answers : ServerState::Silent;
 }
 
+bool printerPaused(const QString& name) {
+    if (name.isEmpty() || isBuiltinPrinter(name)) return false;
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
+    if (!dest) return false;
+    // IPP printer-state 5 is "stopped".
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const bool paused = state && qstrcmp(state, "5") == 0;
+    cupsFreeDests(1, dest);
+    return paused;
+}
+
 QList<PrinterInfo> printers() {
     QList<PrinterInfo> list;
     for (const QString& name : QPrinterInfo::availablePrinterNames())

@@ -31,6 +31,9 @@ QString numberedPath(const QString& path, int n);
 enum class ServerState { Answers, Absent, Silent };
 ServerState printServerState(int timeoutMs = 3000);
 
+// The queue is stopped (disabled): it takes jobs but holds them.
+bool printerPaused(const QString& name);
+
 QList<PrinterInfo> printers();   // CUPS printers first, then the built-in one
 QStringList printerNames();
 QString defaultPrinterName();    // CUPS's default, else the built-in printer, else ""

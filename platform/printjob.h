@@ -47,6 +47,7 @@ public:
     int jobId() const { return jobId_; }
     // The error number of a file that could not be written (0 for other failures).
     int errorNumber() const { return errorNumber_; }
+    QString printerName() const { return printerName_; }
     bool writesFile() const { return builtin_ || !toFile.isEmpty(); }
     // The file the pages went into, for the built-in printer and a job to a file; "" otherwise.
     QString outputFile() const { return outputFile_; }

@@ -487,6 +487,12 @@ void Printing::submit(platform::PrintJob& job, QPainter& painter) {
     }
     if (job.outputFile().isEmpty()) {
         w.Traceit(QStringLiteral("  PrintPictureBox: job %1 handed to the printer").arg(job.jobId()));
+        // A paused queue takes the job and holds it: the user would wait for a page that does not come.
+        if (platform::printerPaused(job.printerName()))
+            platform::MsgBox(QStringLiteral("The printer \"%1\" is paused: the card waits in its queue and is printed "
+                                            "when the printer is resumed.")
+                                 .arg(job.printerName()),
+                             platform::vbInformation);
         return;
     }
     w.Traceit(QStringLiteral("  PrintPictureBox: written to ") + job.outputFile());

@@ -262,3 +262,16 @@ TEST_F(PrintCupsTest, ServerThatDoesNotAnswerIsToldWithinABound) {
     EXPECT_EQ(prompts.script.count(QStringLiteral("printdialog")), 0);
     expectUnchanged(before);
 }
+
+// A paused queue takes the job and holds it: the user is told so.
+TEST_F(PrintCupsTest, PausedQueueIsTold) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    w.printing->WidthAlertShown = true;
+    ASSERT_TRUE(cups->run(QStringLiteral("cupsdisable"), {QString::fromLatin1(CupsServer::TraysQueue)}));
+    w.printing->MPrint_Click();
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_EQ(prompts.script.lastText(), QStringLiteral("The printer \"vektrays\" is paused: the card waits in its queue "
+                                                        "and is printed when the printer is resumed."));
+    EXPECT_EQ(cups->jobs(false).size(), 1) << "the job is kept";
+}
