@@ -95,6 +95,18 @@ void Label::setContainer(PictureBox* box) {
 }
 
 QString Label::shownText() const {
+    if (shownMade_ && shownFrom_.constData() == caption_.constData() && shownFrom_.size() == caption_.size() &&
+        shownMnemonic_ == useMnemonic_ && shownFont_ == font_.Name)
+        return shown_;
+    shown_ = madeShownText();
+    shownFrom_ = caption_;
+    shownFont_ = font_.Name;
+    shownMnemonic_ = useMnemonic_;
+    shownMade_ = true;
+    return shown_;
+}
+
+QString Label::madeShownText() const {
     QString text = mapGlyphs(font_.Name, caption_);
     if (!useMnemonic_) return text;
     QString out;

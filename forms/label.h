@@ -83,12 +83,17 @@ public:
 private:
     friend class LabelArray;
     friend class PictureBox;
+    QString madeShownText() const;
     QString caption_, tag_;
     double left_ = 0, top_ = 0, width_ = 1200, height_ = 255;
     bool visible_ = true, enabled_ = true, useMnemonic_ = true, wordWrap_ = false;
     long foreColor_ = 0, backColor_ = vbWhite;
     int backStyle_ = 0, alignment_ = 0;
     Font font_;
+    // The shown text, made again only when the caption, the font's name or the mnemonic setting
+    // changes: the caption it was made from is held, so its characters stay at their address.
+    mutable QString shown_, shownFrom_, shownFont_;
+    mutable bool shownMnemonic_ = true, shownMade_ = false;
     PictureBox* container_ = nullptr;
     // The label's place in its container's back-to-front order (a list through the labels
     // themselves, so that restacking or removing one costs the same however many there are).

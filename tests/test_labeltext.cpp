@@ -122,6 +122,48 @@ TEST(LaidOutText, OneTextInBoxesOfOtherSizesAndPlacesAndInAnotherColour) {
     EXPECT_EQ(page, drawn(d, false, Qt::blue));
 }
 
+// A field holding far more text than it shows: only what falls into the box is drawn, and it is drawn
+// as the whole text would be, at either end or in the middle, whatever the text's length (the
+// lengths cross the points where the text is shaped in pieces), the font or the box.
+TEST(LaidOutText, ALongLineDrawsWhatTheWholeTextWouldDraw) {
+    auto text = [](qsizetype length, int seed) {
+        const QString piece = QStringLiteral("1NT 15-17, 5-card majors & \"weak\" 2/1 GF, Vy AW field %1; ").arg(seed);
+        QString t;
+        while (t.size() < length) t += piece;
+        t.truncate(length);
+        return t;
+    };
+    struct Face {
+        const char* family;
+        int pixels;
+        bool bold, italic;
+    };
+    const Face faces[] = {{"Arial", 13, false, false}, {"Arial Narrow", 11, false, true}, {"Times New Roman", 17, true, false},
+                          {"Arial", 27, true, true}, {"DejaVu Sans", 9, false, false}};
+    const QRect boxes[] = {QRect(10, 10, 200, 22), QRect(23, 41, 151, 30), QRect(0, 0, 260, 40), QRect(7, 5, 61, 20)};
+    const qsizetype lengths[] = {401, 1003, 4095, 4097, 6000, 9001, 100001};
+    const int alignments[] = {Left, Centre, Right};
+    int row = 0;
+    for (const qsizetype length : lengths)
+        for (const Face& face : faces)
+            for (const int flags : alignments) {
+                const QRect& box = boxes[row++ % std::size(boxes)];
+                Drawing d{text(length, row), QString::fromLatin1(face.family), face.pixels, face.bold, face.italic,
+                          flags, box};
+                SCOPED_TRACE(testing::Message() << "length " << length << ", " << face.family << " " << face.pixels
+                                                << (face.bold ? " bold" : "") << (face.italic ? " italic" : "")
+                                                << ", flags " << flags << ", box " << box.x() << "," << box.y() << " "
+                                                << box.width() << "x" << box.height());
+                const QImage expected = drawn(d, false);
+                ASSERT_GT(inked(expected), 20);
+                EXPECT_EQ(drawn(d, true), expected);
+                EXPECT_EQ(drawn(d, true), expected);  // from what was kept
+                // The same text in a box of another width and place.
+                d.box = box.adjusted(3, 1, -17, 0);
+                EXPECT_EQ(drawn(d, true), drawn(d, false));
+            }
+}
+
 TEST(LaidOutText, WhatIsKeptAndWhatIsHandedOn) {
     QFont plain(QStringLiteral("Arial"));
     EXPECT_TRUE(forms::keepableText(QStringLiteral("1NT 15-17 & more"), plain));

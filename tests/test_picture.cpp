@@ -5,6 +5,8 @@
 #include "card/cardpicture.h"
 #include "support/window_fixture.h"
 #include "support/fixtures.h"
+#include "forms/font.h"
+#include "forms/label.h"
 
 #include <QFile>
 #include <QImage>
@@ -190,6 +192,53 @@ TEST_F(PictureTest, LabelsComeToTheFrontOrGoToTheBackOnce) {
     EXPECT_EQ(dest->labels(), (Order{&d, &b, &a}));
     EXPECT_EQ(src->labels(), (Order{&c}));
     for (forms::Label* l : {&a, &b, &c, &d}) l->setContainer(nullptr);
+}
+
+// A label's shown text follows every change that changes it: the caption (to another of the same
+// length too), the access-key setting and a symbol face; and a label holding a very long caption
+// draws on its box what the whole text draws.
+TEST_F(PictureTest, ALabelShowsItsCaptionThroughEveryChange) {
+    forms::Label l;
+    l.setCaption(QStringLiteral("A&&B ") + QChar(169));
+    EXPECT_EQ(l.shownText(), QStringLiteral("A&B ") + QChar(169));
+    l.setCaption(QStringLiteral("C&&D ") + QChar(169));
+    EXPECT_EQ(l.shownText(), QStringLiteral("C&D ") + QChar(169));
+    l.setUseMnemonic(false);
+    EXPECT_EQ(l.shownText(), QStringLiteral("C&&D ") + QChar(169));
+    l.setUseMnemonic(true);
+    l.setFontName(QStringLiteral("Symbol"));
+    EXPECT_EQ(l.shownText(), QStringLiteral("C&D ") + QChar(0x2665));
+    l.setFontName(QStringLiteral("Arial"));
+    EXPECT_EQ(l.shownText(), QStringLiteral("C&D ") + QChar(169));
+
+    dest->resize(300, 60);
+    QString caption;
+    while (caption.size() < 200000) caption += QStringLiteral("2/1 GF && \"weak\" twos %1; ").arg(caption.size());
+    l.setCaption(caption);
+    l.Move(15 * forms::twipsPerPixel(), 9 * forms::twipsPerPixel(), 250 * forms::twipsPerPixel(),
+           20 * forms::twipsPerPixel());
+    l.setContainer(dest.get());
+    for (int alignment : {0, 1, 2}) {
+        SCOPED_TRACE(alignment);
+        l.setAlignment(alignment);
+        QImage expected;
+        {
+            // The box's surface, the label hidden, and the whole shown text drawn over it as the label is.
+            l.setVisible(false);
+            expected = dest->composed();
+            l.setVisible(true);
+            QPainter p(&expected);
+            const QRect r = dest->labelRect(l);
+            p.setClipRect(r);
+            p.setFont(forms::drawingFont(l.font(), forms::twipsPerPixel()));
+            p.setPen(forms::toQColor(l.ForeColor()));
+            p.drawText(r, Qt::AlignTop | (alignment == 2 ? Qt::AlignHCenter : alignment == 1 ? Qt::AlignRight : Qt::AlignLeft),
+                       l.shownText());
+        }
+        EXPECT_EQ(dest->composed(), expected);
+        EXPECT_EQ(dest->composed(), expected);
+    }
+    l.setContainer(nullptr);
 }
 
 // Taking the frontmost or the backmost label away leaves the rest in order, and the labels that
