@@ -152,6 +152,10 @@ QImage CardPicture::drawCard(DrawnCard key, QImage blank) {
             p.fillRect(key.strip, forms::toQColor(forms::vbWhite));
         }
     }
+    // The card at its own size comes straight from its packed form whenever it is wanted: it is
+    // not kept, so that the print that draws on it does so without a copy, and its 24 MB go
+    // when it goes.
+    if (packed && atOwnSize(key)) return surface;
     key.image = surface;
     drawn_.insert(drawn_.begin(), key);
     // A few sizes, and not more memory than about two of the largest.

@@ -67,8 +67,10 @@ void PictureBox::ensureSurface() const {
     }
     if (cleared_) {
         // Made as it was cleared, then fitted to the box's size as a resize would; without a
-        // picture and in the same colour that is the colour all over, at any size.
-        const QImage& picture = Picture();
+        // picture (or with it painted over) and in the same colour that is the colour all over,
+        // at any size.
+        static const QImage none;
+        const QImage& picture = solid_ ? none : Picture();
         if (picture.isNull() && clearedColor_ == backColor_) clearedSize_ = s;
         image_ = QImage(clearedSize_, QImage::Format_RGB32);
         image_.fill(toQColor(clearedColor_));
@@ -77,6 +79,7 @@ void PictureBox::ensureSurface() const {
             p.drawImage(0, 0, picture);
         }
         cleared_ = false;
+        solid_ = false;
     }
     if (image_.size() == s) return;
     QImage next(s, QImage::Format_RGB32);
@@ -93,6 +96,7 @@ void PictureBox::setSurface(QImage surface) {
     surfaceMaker_ = nullptr;
     surfacePainter_ = nullptr;
     cleared_ = false;
+    solid_ = false;
     ensureSurface();  // a picture of another size is fitted to the box as a resize would
     update();
 }
@@ -105,6 +109,7 @@ void PictureBox::setSurface(std::function<QImage()> make, SurfacePainter paint) 
     surfacePainter_ = std::move(paint);
     unmadeSize_ = size();
     cleared_ = false;
+    solid_ = false;
     update();
 }
 
@@ -144,6 +149,7 @@ void PictureBox::Cls() {
     surfaceMaker_ = nullptr;
     surfacePainter_ = nullptr;
     cleared_ = true;
+    solid_ = false;
     clearedSize_ = QSize(std::max(1, width()), std::max(1, height()));
     clearedColor_ = backColor_;
     CurrentX = CurrentY = 0;
@@ -173,9 +179,24 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, long color) {
 }
 
 void PictureBox::FillRect(double x, double y, double w, double h, long color) {
+    const QRect rect(toPx(x), toPx(y), toPx(w), toPx(h));
+    const QSize s(std::max(1, width()), std::max(1, height()));
+    if (rect.contains(QRect(QPoint(0, 0), s))) {
+        // Nothing of what was there shows through: the surface is that colour all over, and is
+        // made only when something draws on it, reads it or shows it.
+        image_ = QImage();
+        surfaceMaker_ = nullptr;
+        surfacePainter_ = nullptr;
+        cleared_ = true;
+        solid_ = true;
+        clearedSize_ = s;
+        clearedColor_ = color;
+        update();
+        return;
+    }
     ensureSurface();
     QPainter p(&image_);
-    p.fillRect(QRect(toPx(x), toPx(y), toPx(w), toPx(h)), toQColor(color));
+    p.fillRect(rect, toQColor(color));
     update();
 }
 
@@ -319,6 +340,17 @@ void PictureBox::paintEvent(QPaintEvent* e) {
         p.fillRect(QRect(0, image_.height(), width(), height() - image_.height()), toQColor(backColor_));
     }
     drawLabels(p);
+}
+
+void PictureBox::setPictureToComposed() {
+    ensureSurface();
+    QImage out = std::move(image_);
+    image_ = QImage();
+    {
+        QPainter p(&out);
+        drawLabels(p);
+    }
+    setPicture(out);
 }
 
 QImage PictureBox::composed(bool withChildren) const {

@@ -87,6 +87,9 @@ public:
 
     // What the box shows: the surface with its labels (and, when asked, its child controls).
     QImage composed(bool withChildren = false) const;
+    // The surface with its labels drawn on it becomes the picture, as setPicture(composed()) does;
+    // the labels are drawn on the surface itself when nothing else holds its pixels.
+    void setPictureToComposed();
     void drawLabels(QPainter& p) const;
 
     // Events.
@@ -122,6 +125,7 @@ private:
     mutable SurfacePainter surfacePainter_;
     QSize unmadeSize_;
     mutable bool cleared_ = true;
+    mutable bool solid_ = false;  // cleared to its colour all over, the picture painted over
     mutable QSize clearedSize_;
     long clearedColor_ = vbWhite;
     mutable QImage picture_;

@@ -124,7 +124,7 @@ void Printing::MPrint_Click() {
         c.P1->setVisible(true);
         c.P1->setFocus();
         w.trace->TestBlankPage(QStringLiteral("mPrint_Click before flatten for P1"), *c.P1);
-        c.P1->setPicture(c.P1->composed());
+        c.P1->setPictureToComposed();
     });
     step([&] {
         c.P2->setVisible(false);
@@ -341,10 +341,10 @@ void Printing::PrintPictureBox(forms::PictureBox& Pic, double& X, double& Y, dou
         w.trace->TestBlankPage(QStringLiteral("PrintPictureBox before first SendMessage"), *c.P1);
         PrintStep = 600;
         w.trace->TestBlankPage(QStringLiteral("PrintPictureBox before second SendMessage"), *c.P1);
-        const QImage card = Pic.composed();
+        // The surface itself takes the labels and becomes the picture: it is looked at first.
         w.trace->TestBlankPage(QStringLiteral("PrintPictureBox after second SendMessage"), *c.P1);
+        Pic.setPictureToComposed();
         PrintStep = 700;
-        Pic.setPicture(card);
         w.trace->TestBlankPage(QStringLiteral("PrintPictureBox after picture=image"), *c.P1);
 
         PrintStep = 900;

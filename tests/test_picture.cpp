@@ -311,4 +311,48 @@ TEST_F(PictureTest, APackedBlankDrawsAsTheWholePictureAndIsLetGoOfAfterTheFirstC
     EXPECT_TRUE(packedSrc->Picture() == checkerboard(200, 100));
 }
 
+// A box flattened with its labels holds as its picture what it showed, and a later card of the same
+// size is not touched by the labels drawn on the earlier one; a box painted over whole reads as that
+// colour everywhere, grown as well, as it would had every pixel been painted.
+TEST_F(PictureTest, FlatteningAndPaintingOverTheWholeBoxGiveThePixelsOfDoingItPixelByPixel) {
+    auto packedSrc = std::make_unique<forms::PictureBox>(win().form);
+    packedSrc->hide();
+    win().cardPicture->setPackedBlank(*packedSrc, card::packPicture(checkerboard(200, 100)));
+    win().cardPicture->SetImageSize(*dest, *packedSrc, 1.0, false, true);
+    const QImage blank = dest->Image().copy();
+    forms::Label label;
+    label.setContainer(dest.get());
+    label.setBackStyle(1);
+    label.setBackColor(forms::RGB(200, 10, 10));
+    label.Move(30 * 15, 20 * 15, 40 * 15, 10 * 15);
+    label.setVisible(true);
+    const QImage shown = dest->composed();
+    EXPECT_FALSE(shown == blank);
+    dest->setPictureToComposed();
+    EXPECT_TRUE(dest->Picture() == shown);
+    EXPECT_TRUE(dest->Image() == shown);
+    label.setContainer(nullptr);
+    win().cardPicture->SetImageSize(*dest, *packedSrc, 1.0, false, true);
+    EXPECT_TRUE(dest->Image() == blank);
+
+    const long green = forms::RGB(0, 160, 0);
+    dest->setPicture(checkerboard(dest->width(), dest->height()));
+    dest->FillRect(0, 0, dest->ScaleWidth(), dest->ScaleHeight(), green);
+    EXPECT_EQ(dest->Point(15 * 15, 15 * 15), green);
+    QImage all(dest->size(), QImage::Format_RGB32);
+    all.fill(forms::toQColor(green));
+    EXPECT_TRUE(dest->Image() == all);
+    EXPECT_TRUE(dest->Picture() == checkerboard(dest->width(), dest->height()));  // the picture stays
+    // Painted over, then grown: the new part is the back colour, as a resize of the painted surface gives.
+    dest->FillRect(0, 0, dest->ScaleWidth(), dest->ScaleHeight(), green);
+    dest->resize(dest->width() + 10, dest->height());
+    EXPECT_EQ(dest->Point((dest->width() - 3) * 15, 15), dest->BackColor());
+    EXPECT_EQ(dest->Point(15, 15), green);
+    // Part of the box only: what is outside stays.
+    dest->setPicture(checkerboard(dest->width(), dest->height()));
+    dest->FillRect(0, 0, 10 * 15, 10 * 15, green);
+    EXPECT_EQ(dest->Point(15 * 15, 15 * 15), forms::fromQColor(checkerboard(dest->width(), dest->height()).pixelColor(15, 15)));
+    EXPECT_EQ(dest->Point(5 * 15, 5 * 15), green);
+}
+
 }  // namespace
