@@ -118,6 +118,8 @@ void Frame::Form_Load() {
         if (QFile::exists(kTempCardFile)) QFile::remove(kTempCardFile);
         // What a write killed before its rename left behind; only the program's own temporary files.
         platform::removeOwnTemporaryFiles(w.paths.DataFolder);
+        // And the private folders of print jobs that did not finish.
+        platform::removeOwnPrintFolders(QDir::tempPath(), QCoreApplication::applicationName());
         w.fonts.Symfont = QStringLiteral("Wingdings");
         w.fonts.Normalfont = QStringLiteral("Arial");
         w.fonts.Narrowfont = QStringLiteral("Arial Narrow");

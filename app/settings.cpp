@@ -22,6 +22,7 @@
 namespace {
 
 const QString kSettingsFile = QString::fromLatin1(app::SettingsFileName);
+const QString kSettingsBadFile = kSettingsFile + QStringLiteral(".bad");
 
 // A figure of /proc/meminfo in bytes (its lines read "Name:   1234 kB"); 0 when missing.
 quint64 meminfoBytes(const QString& meminfo, const QString& field) {
@@ -169,6 +170,27 @@ bool Settings::IniRead(int& step) {
         result = app::readSettingsFile(kSettingsFile, s, ctx);
     } catch (const app::StepError& e) {
         step = e.step();
+        const platform::FileType aside = platform::fileType(kSettingsBadFile);
+        if (e.fileMessage.isEmpty() && aside != platform::FileType::Missing && aside != platform::FileType::Regular) {
+            // A damaged file could not be kept aside as it should before it is deleted: both are left
+            // as they are and the start goes on with the standard settings.
+            if (step >= 310) w.Traceit(openedLine);
+            w.Traceit(QStringLiteral("Initialize step %1: %2, %3; %4 %5").arg(step).arg(e.number()).arg(e.description(),
+                                                                                                  kSettingsBadFile, platform::fileTypeProblem(aside)));
+            const QString folder = QDir::toNativeSeparators(w.paths.DataFolder);
+            if (!readRefused_) {
+                platform::MsgBox(QStringLiteral("The settings file '%1' in '%2' contains errors, and it cannot be kept aside "
+                                                "as '%3': '%3' in '%2' %4.\n\nVEK starts with its standard settings and leaves "
+                                                "both files as they are, so the options you choose will not be kept when VEK "
+                                                "ends.  Remove '%3', then start VEK again to set the damaged file aside.")
+                                     .arg(kSettingsFile, folder, kSettingsBadFile, platform::fileTypeProblem(aside)),
+                                 platform::vbExclamation | platform::vbOKOnly);
+            }
+            readRefused_ = true;
+            writeFailureTold_ = true;
+            step = 550;
+            return true;
+        }
         if (e.fileMessage.isEmpty()) {
             if (step >= 310) w.Traceit(openedLine);
             throw;

@@ -2,6 +2,7 @@
 
 #include "platform/ownfile.h"
 
+#include <algorithm>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -407,6 +408,17 @@ SettingsReadResult readSettings(TextReader& in, Settings& settings, const Settin
         while (!SkipComment(in, result.FileVersion)) {
             line = in.lineNumber();
             const QString text = in.lineInput();
+            // No line the program writes holds a control character: such bytes are a damaged file, not
+            // a line to pass over, so that the file is set aside rather than written over.
+            const bool binary = std::any_of(text.cbegin(), text.cend(), [](QChar ch) {
+                // A tab, a lone carriage return or the old end-of-file mark (Ctrl+Z) can stand in text.
+                const char16_t c = ch.unicode();
+                return (c < 0x20 && c != u'\t' && c != u'\r' && c != 0x1a) || c == 0x7f;
+            });
+            if (binary) {
+                key.clear();
+                platform::raise(platform::ErrBadFileMode, QStringLiteral("Bad file mode"));
+            }
             const qsizetype eq = text.indexOf(QLatin1Char('='));
             key = eq < 0 ? QString() : trimBlanks(text.left(eq));
             applyLine(text, settings, context, result);

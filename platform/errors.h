@@ -27,6 +27,7 @@ enum ErrorNumber {
     ErrFileNotFound = 53,
     ErrInputPastEnd = 62,
     ErrBadFileName = 52,
+    ErrBadFileMode = 54,
     ErrPathNotFound = 76,
     ErrPermission = 70,
     ErrDiskFull = 61,

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -284,12 +285,49 @@ bool isOwnTemporaryName(const QString& fileName) {
     return re.match(fileName).hasMatch();
 }
 
+bool isOwnExportTemporaryName(const QString& fileName) {
+    static const QRegularExpression re(QStringLiteral("^\\.vek-export-[A-Za-z0-9]{6}\\.(gif|png|jpg|bmp)$"));
+    return re.match(fileName).hasMatch();
+}
+
+namespace {
+bool ownRegularFile(const QString& path) {
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+}  // namespace
+
+int removeOwnPrintFolders(const QString& tempFolder, const QString& prefix) {
+    if (tempFolder.isEmpty() || prefix.isEmpty()) return 0;
+    const QRegularExpression re(QLatin1Char('^') + QRegularExpression::escape(prefix) + QStringLiteral("-[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    const QStringList names = QDir(tempFolder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!re.match(name).hasMatch()) continue;
+        const QString folder = tempFolder + QLatin1Char('/') + name;
+        struct stat st {};
+        if (::lstat(native(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        // A job of another copy of the program that prints now is not touched: a job's folder lives
+        // while its pages go to the printer, far less than this.
+        const auto recent = [](const struct stat& t) { return t.st_mtime > ::time(nullptr) - kPrintFolderAgeSeconds; };
+        if (recent(st)) continue;
+        const QStringList inside = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QString job = folder + QStringLiteral("/job.pdf");
+        if (!(inside.isEmpty() || (inside == QStringList{QStringLiteral("job.pdf")} && ownRegularFile(job)))) continue;
+        struct stat jt {};
+        if (!inside.isEmpty() && (::lstat(native(job).constData(), &jt) != 0 || recent(jt))) continue;
+        if (!inside.isEmpty() && ::unlink(native(job).constData()) != 0) continue;
+        if (::rmdir(native(folder).constData()) == 0) ++removed;
+    }
+    return removed;
+}
+
 int removeOwnTemporaryFiles(const QString& folder) {
     if (folder.isEmpty()) return 0;
     int removed = 0;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
-        if (!isOwnTemporaryName(name)) continue;
+        if (!isOwnTemporaryName(name) && !isOwnExportTemporaryName(name)) continue;
         const QString path = folder + QLatin1Char('/') + name;
         struct stat st {};
         if (::lstat(native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;

@@ -71,8 +71,16 @@ void appendOwnFile(const QString& path, const QByteArray& bytes, bool truncate =
 inline constexpr char kTempMarker[] = ".vek-save-";
 bool isOwnTemporaryName(const QString& fileName);
 QString ownTemporaryName(const QString& path);  // a fresh temporary name beside path
-// Removes the temporary files a killed write left in folder: regular files of this user with such a
-// name, and nothing else. Returns how many were removed.
+// The temporary file an image export writes before it is renamed to the name the user gave:
+// ".vek-export-" + six letters or digits + the format's extension.
+bool isOwnExportTemporaryName(const QString& fileName);
+// Removes the temporary files a killed write or export left in folder: regular files of this user
+// with such a name, and nothing else. Returns how many were removed.
 int removeOwnTemporaryFiles(const QString& folder);
+// Removes the private folders a killed print job left in tempFolder: folders of this user named
+// prefix + "-" + six letters or digits that hold nothing but the job's "job.pdf" of this user, and
+// that nothing has written to for kPrintFolderAgeSeconds. Returns how many were removed.
+inline constexpr long kPrintFolderAgeSeconds = 15 * 60;
+int removeOwnPrintFolders(const QString& tempFolder, const QString& prefix);
 
 }  // namespace platform

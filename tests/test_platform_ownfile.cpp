@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -285,6 +286,46 @@ TEST(OwnFile, AFileWithASecondNameIsNeitherGrownNorCutInPlace) {
         platform::appendOwnFile(path, "another\r\n");
         EXPECT_EQ(Place::contents(path), QByteArray("a trace line\r\nanother\r\n"));
     }
+}
+
+TEST(OwnFile, StartUpRemovesOnlyThePrintJobFoldersOfItsOwnPattern) {
+    QTemporaryDir temp;
+    const auto make = [&](const QString& folder, const QStringList& files) {
+        EXPECT_TRUE(QDir().mkpath(temp.filePath(folder)));
+        for (const QString& f : files) {
+            QFile file(temp.filePath(folder + QLatin1Char('/') + f));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    };
+    make(QStringLiteral("VEK-Ab12Cd"), {QStringLiteral("job.pdf")});  // a killed print
+    make(QStringLiteral("VEK-x9Y8z7"), {});                           // killed before the first page
+    make(QStringLiteral("VEK-Ab12C"), {QStringLiteral("job.pdf")});   // another pattern
+    make(QStringLiteral("VEKA-Ab12Cd"), {QStringLiteral("job.pdf")});
+    make(QStringLiteral("VEK-Zz99Zz"), {QStringLiteral("job.pdf"), QStringLiteral("notes.txt")});  // more than a job
+    make(QStringLiteral("VEK-Qq11Qq"), {QStringLiteral("other.pdf")});
+    make(QStringLiteral("elsewhere"), {QStringLiteral("job.pdf")});
+    // Every one of them left an hour ago, but for one job that prints now.
+    const auto age = [&](const QString& path) {
+        const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, temp.filePath(path).toLocal8Bit().constData(), hourAgo, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    for (const char* job : {"VEK-Ab12Cd/job.pdf", "VEK-Ab12C/job.pdf", "VEKA-Ab12Cd/job.pdf", "VEK-Zz99Zz/job.pdf",
+                            "VEK-Zz99Zz/notes.txt", "VEK-Qq11Qq/other.pdf", "elsewhere/job.pdf"})
+        age(QString::fromLatin1(job));
+    for (const char* folder : {"VEK-Ab12Cd", "VEK-x9Y8z7", "VEK-Ab12C", "VEKA-Ab12Cd", "VEK-Zz99Zz", "VEK-Qq11Qq", "elsewhere"})
+        age(QString::fromLatin1(folder));
+    make(QStringLiteral("VEK-Now123"), {QStringLiteral("job.pdf")});
+    // A link of the pattern to a job folder elsewhere is not followed.
+    ASSERT_EQ(::symlink(temp.filePath(QStringLiteral("elsewhere")).toLocal8Bit().constData(),
+                        temp.filePath(QStringLiteral("VEK-Link00")).toLocal8Bit().constData()),
+              0);
+    EXPECT_EQ(platform::removeOwnPrintFolders(temp.path(), QStringLiteral("VEK")), 2);
+    const QStringList left = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("VEK-Ab12C"), QStringLiteral("VEK-Link00"), QStringLiteral("VEK-Now123"),
+                                 QStringLiteral("VEK-Qq11Qq"), QStringLiteral("VEK-Zz99Zz"), QStringLiteral("VEKA-Ab12Cd"),
+                                 QStringLiteral("elsewhere")}));
+    EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("elsewhere/job.pdf"))));
+    EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("VEK-Zz99Zz/job.pdf"))));
 }
 
 TEST(OwnFile, WriteKeepsTheModeOfTheFileItReplaces) {

@@ -201,6 +201,46 @@ TEST_F(StrayTest, BadSettingsLineAnsweredCancelKeepsTheFile) {
     EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral("VEK.Ini.bad"))));
 }
 
+class StraySettingsAside : public StrayTest, public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(StraySettingsAside, DamagedSettingsStartWithTheStandardOnesAndBothFilesStay) {
+    const StrayCase& c = GetParam();
+    home.write(QStringLiteral("VEK.Ini"), "Zoom=7\r\nColorScheme=abc\r\n");
+    const QByteArray theirs = "someone else's file\r\n";
+    ASSERT_TRUE(makeStray(home, QStringLiteral("VEK.Ini.bad"), c.stray, theirs));
+    start();
+    ASSERT_FALSE(ended) << boxTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(boxTexts().size(), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxTexts().front(),
+              QStringLiteral("The settings file 'VEK.Ini' in '%1' contains errors, and it cannot be kept aside as "
+                             "'VEK.Ini.bad': 'VEK.Ini.bad' in '%1' %2.\n\nVEK starts with its standard settings and "
+                             "leaves both files as they are, so the options you choose will not be kept when VEK ends.  "
+                             "Remove 'VEK.Ini.bad', then start VEK again to set the damaged file aside.")
+                  .arg(home.data(), QString::fromLatin1(c.problem)));
+    EXPECT_EQ(win().zoom.ZoomIndex, 4) << "the damaged file was taken in part";
+    win().settings->IniWrite();
+    EXPECT_EQ(home.read(QStringLiteral("VEK.Ini")), QByteArray("Zoom=7\r\nColorScheme=abc\r\n"));
+    expectUntouched(QStringLiteral("VEK.Ini.bad"), c, theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StraySettingsAside, ::testing::ValuesIn(kStrays), RowName());
+
+TEST_F(StrayTest, SettingsOfRandomBytesAreKeptAsideLikeAnyDamagedOnes) {
+    // Bytes as a damaged disk or a wrong file gives them: no line of them is a setting.
+    QByteArray bytes;
+    for (int i = 0; i < 4096; ++i) bytes += char((i * 7919 + 13) % 251);
+    home.write(QStringLiteral("VEK.Ini"), bytes);
+    prompts.script.msgAnswers = {platform::vbOK};
+    start();
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(boxTexts().size(), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    // The first byte, a carriage return, ends line 1; line 2 holds the first control character.
+    EXPECT_TRUE(boxTexts().front().contains(QStringLiteral("Line 2 cannot be read."))) << boxTexts().front().toStdString();
+    EXPECT_TRUE(boxTexts().front().contains(QStringLiteral("it is kept as 'VEK.Ini.bad' first"))) << boxTexts().front().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral("VEK.Ini"))));
+    EXPECT_EQ(home.read(QStringLiteral("VEK.Ini.bad")), bytes);
+}
+
 // ---- a layout file that is no layout ----
 
 struct JunkCase {
@@ -460,12 +500,20 @@ TEST_F(StrayTest, StartUpRemovesOnlyTheProgramsOwnLeftoverTemporaryFiles) {
     home.write(QStringLiteral(".VEK.Ini.vek-save-x9Y8z7"), "half the settings");
     home.write(QStringLiteral("Mine.vek.Ab12Cd"), "someone else's");
     home.write(QStringLiteral(".Mine.vek.vek-save-Ab12"), "not ours either");
+    home.write(QStringLiteral(".vek-export-Ab12Cd.png"), QByteArray());
+    home.write(QStringLiteral(".vek-export-x9Y8z7.bmp"), "half a picture");
+    home.write(QStringLiteral(".vek-export-Ab12.png"), "not ours");
+    home.write(QStringLiteral("vek-export-Ab12Cd.png"), "the user's picture");
     start();
     ASSERT_FALSE(ended);
     EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral(".Mine.vek.vek-save-Ab12Cd"))));
     EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral(".VEK.Ini.vek-save-x9Y8z7"))));
     EXPECT_TRUE(QFileInfo::exists(home.abs(QStringLiteral("Mine.vek.Ab12Cd"))));
     EXPECT_TRUE(QFileInfo::exists(home.abs(QStringLiteral(".Mine.vek.vek-save-Ab12"))));
+    EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral(".vek-export-Ab12Cd.png"))));
+    EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral(".vek-export-x9Y8z7.bmp"))));
+    EXPECT_TRUE(QFileInfo::exists(home.abs(QStringLiteral(".vek-export-Ab12.png"))));
+    EXPECT_TRUE(QFileInfo::exists(home.abs(QStringLiteral("vek-export-Ab12Cd.png"))));
 }
 
 // ---- cards and the trace log ----
