@@ -28,11 +28,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QScreen>
 
 #include <cstdio>
+#include <unistd.h>
 
 using platform::MsgBox;
 
@@ -112,6 +114,7 @@ void Frame::Form_Load() {
         w.hooks->HookScrollWheel();
         w.hooks->InitMenuDescriptions();
         w.hooks->HookMenuTooltips();
+        checkDataFolder();
         w.layoutBuild->CheckIniUpdate();
         for (forms::MenuItem* item : {w.menus.MMono, w.menus.MColor, w.menus.z21}) item->setVisible(false);
         w.version.BaseCaption = w.windowTitle();
@@ -197,6 +200,41 @@ void Frame::Form_Load() {
     } catch (const std::exception& e) {
         startupFailed(0, QString::fromLocal8Bit(e.what()));
     }
+}
+
+// The data folder must be a folder the program can open: anything else is named as what it is, not
+// taken for a missing installation file.
+void Frame::checkDataFolder() {
+    const QString data = w.paths.DataFolder;
+    if (data.isEmpty()) return;
+    const QByteArray path = QFile::encodeName(data);
+    const platform::FileType type = platform::fileType(data);
+    QString problem;
+    if (type == platform::FileType::Missing) {
+        const QByteArray documents = QFile::encodeName(w.paths.DocumentsFolder);
+        problem = ::access(documents.constData(), W_OK | X_OK) != 0
+                      ? QStringLiteral("could not be made: the folder '%1' takes no new folders (permission denied)")
+                            .arg(QDir::toNativeSeparators(w.paths.DocumentsFolder))
+                      : QStringLiteral("could not be made");
+    } else if (type == platform::FileType::Link) {
+        // A link to a folder is a folder the user put there; a link to anything else is not.
+        if (!QFileInfo(data).isDir()) problem = QStringLiteral("is a link, not a folder");
+    } else if (type == platform::FileType::Regular) {
+        problem = QStringLiteral("is a file, not a folder");
+    } else if (type != platform::FileType::Folder) {
+        problem = platform::fileTypeProblem(type);
+        problem.replace(QStringLiteral(", not a file"), QStringLiteral(", not a folder"));
+    }
+    if (problem.isEmpty() && ::access(path.constData(), R_OK | X_OK) != 0)
+        problem = QStringLiteral("cannot be opened (permission denied)");
+    if (problem.isEmpty()) return;
+    w.Traceit(QStringLiteral("Form_Load: the data folder %1 %2").arg(data, problem));
+    MsgBox(QStringLiteral("VEK's data folder '%1' %2.\n\nVEK keeps its settings, layout and cards there and cannot "
+                          "start without it.  Put a folder VEK can use in its place, then start VEK again.")
+               .arg(QDir::toNativeSeparators(data), problem),
+           platform::vbExclamation | platform::vbOKOnly);
+    w.EndProgram(1);
+    throw forms::ProgramEnd{1};
 }
 
 void Frame::openFirstCard() {

@@ -43,6 +43,7 @@ private:
     void startupFailed(int number, const QString& description);
     // error, when given, may say more: the file that could not be read, the line that is wrong.
     void initializeFailed(int number, const QString& description, const std::exception* error = nullptr);
+    void checkDataFolder();
     void openFirstCard();
     MainWindow& w;
     int startupStep_ = 0;

@@ -574,3 +574,51 @@ TEST_F(StrayTest, AReadOnlyDataFolderIsNotReportedAsNotCreated) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DataFolderCase {
+    const char* name;
+    const char* problem;
+};
+VEK_ROW_NAMES(DataFolderCase, return std::string(row.name);)
+
+class UnusableDataFolder : public StrayTest, public ::testing::WithParamInterface<DataFolderCase> {};
+
+TEST_P(UnusableDataFolder, IsNamedAsWhatItIs) {
+    OwnerPermissionsOnly owner;
+    ASSERT_TRUE(owner.ok()) << "root's permission overrides could not be dropped";
+    const std::string kind = GetParam().name;
+    const QByteArray data = home.data().toLocal8Bit();
+    if (kind == "File") home.write(home.data(), "a file\r\n");
+    if (kind == "Pipe") ASSERT_EQ(::mkfifo(data.constData(), 0600), 0);
+    if (kind == "DanglingLink") ASSERT_EQ(::symlink((home.home() + QStringLiteral("/gone")).toLocal8Bit().constData(), data.constData()), 0);
+    if (kind == "UnreadableFolder") {
+        ASSERT_TRUE(QDir().mkpath(home.data()));
+        home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
+        ASSERT_EQ(::chmod(data.constData(), 0300), 0);
+    }
+    if (kind == "ReadOnlyDocuments") ASSERT_EQ(::chmod(home.documents().toLocal8Bit().constData(), 0500), 0);
+    start();
+    ::chmod(home.documents().toLocal8Bit().constData(), 0700);
+    if (kind == "UnreadableFolder") ::chmod(data.constData(), 0700);
+    EXPECT_TRUE(ended);
+    ASSERT_FALSE(boxTexts().isEmpty());
+    const QString told = QStringLiteral("VEK's data folder '%1' %2.\n\nVEK keeps its settings, layout and cards there and "
+                                        "cannot start without it.  Put a folder VEK can use in its place, then start VEK again.")
+                             .arg(home.data(), QString::fromUtf8(GetParam().problem).replace(QStringLiteral("<documents>"), home.documents()));
+    EXPECT_EQ(boxTexts().back(), told) << boxTexts().join(QLatin1Char('|')).toStdString();
+    for (const QString& t : boxTexts()) EXPECT_FALSE(t.contains(QStringLiteral("re-install"))) << t.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnusableDataFolder,
+    ::testing::Values(DataFolderCase{"File", "is a file, not a folder"},
+                      DataFolderCase{"Pipe", "is a named pipe, not a folder"},
+                      DataFolderCase{"DanglingLink", "is a link, not a folder"},
+                      DataFolderCase{"UnreadableFolder", "cannot be opened (permission denied)"},
+                      DataFolderCase{"ReadOnlyDocuments",
+                                     "could not be made: the folder '<documents>' takes no new folders (permission denied)"}),
+    RowName());
+
+}  // namespace
