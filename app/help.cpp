@@ -5,6 +5,7 @@
 #include "forms/twips.h"
 #include "platform/errors.h"
 #include "platform/printers.h"
+#include "platform/printjob.h"
 #include "print/printing.h"
 #include "platform/prompts.h"
 
@@ -290,18 +291,22 @@ void Help::THelp_MouseDown(const forms::MouseArgs& a) {
         if (a.Button != 2 || a.Y >= 300) return;
         // The printer of the last set-up ("Devicename" then only says that the user chose it).
         const QString name = w.printing->primaryPrinterName();
-        QPrinter printer(QPrinter::HighResolution);
-        if (!platform::setupPrinter(printer, name)) platform::raise(platform::ErrNoPrinter, QStringLiteral("Printer error"));
+        QPrinter layout(QPrinter::HighResolution);
+        if (!platform::setupPrinter(layout, name)) platform::raise(platform::ErrNoPrinter, QStringLiteral("Printer error"));
+        // A print job like a card's: a PDF file never replaces an earlier printout.
+        platform::PrintJob job(name, layout);
+        QPainter painter;
+        if (!job.start(painter)) platform::raise(platform::ErrNoPrinter, job.error());
         QStringList lines;
         const forms::ListBox& list = *w.ui->THelp;
         for (int i = 0; i < list.ListCount(); ++i) lines << list.List(i);
-        printLines(printer, lines, font_.Name, w.version.AppVersionText);
+        printLines(job.printer(), painter, lines, font_.Name, w.version.AppVersionText);
+        w.printing->submit(job, painter);
     });
 }
 
-void Help::printLines(QPrinter& printer, const QStringList& lines, const QString& fontName, const QString& version) {
-    QPainter p;
-    if (!p.begin(&printer)) platform::raise(platform::ErrNoPrinter, QStringLiteral("Printer error"));
+void Help::printLines(QPrinter& printer, QPainter& p, const QStringList& lines, const QString& fontName,
+                      const QString& version) {
     const double pageHeight = printer.pageRect(QPrinter::DevicePixel).height();
     double y = 0;
     auto print = [&](const QString& text, const QFont& font) {
@@ -334,5 +339,4 @@ void Help::printLines(QPrinter& printer, const QStringList& lines, const QString
             y = 0;
         }
     }
-    p.end();
 }

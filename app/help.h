@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class MainWindow;
+class QPainter;
 class QPrinter;
 
 class Help {
@@ -45,7 +46,8 @@ public:
     static QString faqAddress();
     // Prints the lines as the help prints them: a title, headings bold and underlined, a new page
     // after the rule line; the lines that tell how to close the list are left out.
-    static void printLines(QPrinter& printer, const QStringList& lines, const QString& fontName,
+    // The painter is active on the printer and stays so.
+    static void printLines(QPrinter& printer, QPainter& p, const QStringList& lines, const QString& fontName,
                            const QString& version);
 
     const forms::Font& font() const { return font_; }

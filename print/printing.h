@@ -81,6 +81,9 @@ public:
     // aimAtSetUpFile points a job at it.
     QString setUpFile() const;
     void aimAtSetUpFile(platform::PrintJob& job) const;
+    // Ends the job's pages and hands them over: to CUPS, or into a file under a name of its own (the
+    // user told once in a run where the built-in printer's files go); raises the printer's refusal.
+    void submit(platform::PrintJob& job, QPainter& painter);
     // The device context comes from the system print dialog, whose copies and sides go with each job.
     bool DialogChoices = false;
     // A printout has gone into the file of the last set-up (cleared by each set-up).
@@ -111,7 +114,6 @@ private:
     void exportCard(forms::PictureBox& Pic);
     bool printPrimary(forms::PictureBox& Pic, double X, double Y, int& PrintStep);
     void printSecondary(forms::PictureBox& Pic, double X, double Y, int& PrintStep);
-    void submit(platform::PrintJob& job, QPainter& painter);
 
     MainWindow& w;
 };

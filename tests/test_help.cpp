@@ -289,6 +289,26 @@ TEST_F(HelpPrintTest, ARightPressOnTheFirstLinePrintsTheHelp) {
     EXPECT_TRUE(traced(QStringLiteral("Thelp_MouseDown")));
 }
 
+// The built-in printer's file of an earlier printout is kept: the help goes beside it under the
+// next name of the series, and the user is told where.
+TEST_F(HelpPrintTest, AnEarlierPrintoutIsKeptAndTheHelpGoesBesideIt) {
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 the card printed before\n");
+    }
+    press(Qt::RightButton, 3);
+    QFile earlier(pdf);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("%PDF-1.4 the card printed before\n"));
+    const QString beside = home.home() + QStringLiteral("/help (2).pdf");
+    ASSERT_TRUE(QFile::exists(beside));
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), beside, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("REPORTING PROBLEMS")));
+    ASSERT_EQ(boxTexts().size(), 1);
+    EXPECT_TRUE(boxTexts().front().contains(QStringLiteral("'help (2).pdf'"))) << boxTexts().front().toStdString();
+}
+
 TEST_F(HelpPrintTest, LeftPressesAndPressesLowerDownPrintNothing) {
     press(Qt::LeftButton, 3);
     press(Qt::RightButton, 300 / win().scale.TwipsPerPixel + 2);
