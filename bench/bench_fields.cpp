@@ -14,13 +14,6 @@
 
 namespace {
 
-double timed(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 // Loads (times - 1) more copies of every element of an array, each a copy of its original.
 void multiply(forms::LabelArray& arr, int times) {
     const int n = arr.UBound();
@@ -72,12 +65,12 @@ int main(int argc, char** argv) {
         w.files->MSave_Click();
         std::vector<double> open, paint;
         for (int r = 0; r < session.runs; ++r) {
-            open.push_back(timed([&] {
+            open.push_back(bench::timed([&] {
                 w.files->MNew_Click();
                 w.doc.CurrentCardName = QStringLiteral("Bench");
                 w.files->GetCardFile();
             }));
-            paint.push_back(timed([&] { c.P1->repaint(); }));
+            paint.push_back(bench::timed([&] { c.P1->repaint(); }));
         }
         rows.push_back({times, c.AMark->UBound(), c.AText->UBound(), bench::median(open), bench::median(paint)});
         w.Ended = true;

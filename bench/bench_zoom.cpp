@@ -18,13 +18,6 @@
 
 namespace {
 
-double timed(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 void report(const char* what, std::vector<double> ms) {
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
@@ -49,10 +42,10 @@ int main(int argc, char** argv) {
     std::vector<double> fresh, back, paint;
     auto step = [&](int direction) {
         const bool known = seen.count(w.zoom.ZoomIndex + direction) > 0;
-        const double ms = timed([&] { direction > 0 ? w.view->MZoomIn_Click() : w.view->MZoomOut_Click(); });
+        const double ms = bench::timed([&] { direction > 0 ? w.view->MZoomIn_Click() : w.view->MZoomOut_Click(); });
         (known ? back : fresh).push_back(ms);
         seen.insert(w.zoom.ZoomIndex);
-        paint.push_back(timed([&] { c.P1->repaint(); }));
+        paint.push_back(bench::timed([&] { c.P1->repaint(); }));
     };
     // Every level once (down to the smallest, up to the largest), then back and forth.
     while (w.zoom.ZoomIndex > 1) step(-1);
@@ -69,7 +62,7 @@ int main(int argc, char** argv) {
     w.files->MSave_Click();
     std::vector<double> open;
     for (int r = 0; r < std::max(rounds, 9); ++r)
-        open.push_back(timed([&] {
+        open.push_back(bench::timed([&] {
             w.files->MNew_Click();
             w.doc.CurrentCardName = QStringLiteral("Bench");
             w.files->GetCardFile();
