@@ -591,14 +591,20 @@ TEST_P(UnusableDataFolder, IsNamedAsWhatItIs) {
     const std::string kind = GetParam().name;
     const QByteArray data = home.data().toLocal8Bit();
     if (kind == "File") home.write(home.data(), "a file\r\n");
-    if (kind == "Pipe") ASSERT_EQ(::mkfifo(data.constData(), 0600), 0);
-    if (kind == "DanglingLink") ASSERT_EQ(::symlink((home.home() + QStringLiteral("/gone")).toLocal8Bit().constData(), data.constData()), 0);
+    if (kind == "Pipe") {
+        ASSERT_EQ(::mkfifo(data.constData(), 0600), 0);
+    }
+    if (kind == "DanglingLink") {
+        ASSERT_EQ(::symlink((home.home() + QStringLiteral("/gone")).toLocal8Bit().constData(), data.constData()), 0);
+    }
     if (kind == "UnreadableFolder") {
         ASSERT_TRUE(QDir().mkpath(home.data()));
         home.write(QStringLiteral("VEK.Ini"), "' settings\r\n");
         ASSERT_EQ(::chmod(data.constData(), 0300), 0);
     }
-    if (kind == "ReadOnlyDocuments") ASSERT_EQ(::chmod(home.documents().toLocal8Bit().constData(), 0500), 0);
+    if (kind == "ReadOnlyDocuments") {
+        ASSERT_EQ(::chmod(home.documents().toLocal8Bit().constData(), 0500), 0);
+    }
     start();
     ::chmod(home.documents().toLocal8Bit().constData(), 0700);
     if (kind == "UnreadableFolder") ::chmod(data.constData(), 0700);
