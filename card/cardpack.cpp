@@ -241,6 +241,65 @@ QImage unpackRect(const QByteArray& bytes, const QRect& rect, const PackedRows* 
     return part;
 }
 
+PackedRowReader::PackedRowReader(const QByteArray& bytes, int firstRow, const PackedRows* rows) {
+    const char* data = bytes.constData();
+    Reader r(data, bytes.size());
+    Head head;
+    if (!readHead(r, head) || !readColours(r, head, colours_) || firstRow < 0 || quint32(firstRow) >= head.height) return;
+    width_ = int(head.width);
+    height_ = int(head.height);
+    colourCount_ = int(head.colourCount);
+    end_ = r.end;
+    const quint64 width = head.width, first = quint64(firstRow) * width, total = width * head.height;
+    quint64 done = 0;
+    if (rows && rows->offset.size() == std::size_t(head.height) && rows->offset[std::size_t(firstRow)] < bytes.size()) {
+        r.at = reinterpret_cast<const uchar*>(data) + rows->offset[std::size_t(firstRow)];
+        done = rows->runStart[std::size_t(firstRow)];
+    }
+    // The runs that end before the first row are only read past.
+    while (true) {
+        const auto [index, length] = r.run(total - done);
+        if (!r.ok || index >= head.colourCount) return;
+        if (done + length > first) {
+            pendingColour_ = int(index);
+            pending_ = done + length - first;
+            break;
+        }
+        done += length;
+    }
+    at_ = r.at;
+    row_ = firstRow;
+    ok_ = true;
+}
+
+bool PackedRowReader::nextRow(std::vector<Run>& runs) {
+    runs.clear();
+    if (!ok_ || row_ >= height_) return false;
+    Reader r(reinterpret_cast<const char*>(at_), end_ - at_);
+    const quint64 width = quint64(width_);
+    const quint64 room = (quint64(height_) - quint64(row_)) * width;
+    quint64 column = 0;
+    while (true) {
+        if (pending_ == 0) {
+            const auto [index, length] = r.run(room - column);
+            if (!r.ok || index >= quint32(colourCount_)) {
+                ok_ = false;
+                return false;
+            }
+            pendingColour_ = int(index);
+            pending_ = length;
+        }
+        const quint64 take = std::min(pending_, width - column);
+        column += take;
+        pending_ -= take;
+        runs.push_back({int(column), pendingColour_});
+        if (column == width) break;
+    }
+    at_ = r.at;
+    ++row_;
+    return true;
+}
+
 void releaseReadOnlyPages(const void* data, qsizetype size) {
     const auto page = quintptr(sysconf(_SC_PAGESIZE));
     if (!data || size <= 0 || page == 0 || page == quintptr(-1)) return;

@@ -32,6 +32,34 @@ QImage unpackRect(const QByteArray& bytes, const QRect& rect, const PackedRows* 
 // The size of a packed picture, read from its head alone; empty when the head is not one.
 QSize packedPictureSize(const QByteArray& bytes);
 
+// A packed picture read row after row, each row as its runs of one colour cut at the row's ends;
+// from a later row on, with rows, without reading the runs before it.
+class PackedRowReader {
+public:
+    struct Run {
+        int end;      // the column after the run's last
+        int colour;   // its index among the picture's colours
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+    PackedRowReader(const QByteArray& bytes, int firstRow = 0, const PackedRows* rows = nullptr);
+    bool ok() const { return ok_; }
+    QSize size() const { return QSize(width_, height_); }
+    QRgb colour(int index) const { return colours_[index]; }
+    // The next row's runs, left to right; false after the last row and at bytes that end or go
+    // wrong inside the row.
+    bool nextRow(std::vector<Run>& runs);
+
+private:
+    const uchar* at_ = nullptr;
+    const uchar* end_ = nullptr;
+    int width_ = 0, height_ = 0, row_ = 0;
+    int colourCount_ = 0;
+    int pendingColour_ = 0;
+    quint64 pending_ = 0;  // pixels of the current run still to come
+    bool ok_ = false;
+    QRgb colours_[256] = {};
+};
+
 // The blank card as built into the program, packed (the bytes are the program's own, not
 // copied) and unpacked; empty or null when the build packed none.
 QByteArray builtInCardPacked();

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "card/cardpack.h"
+#include "card/cardscale.h"
 #include "forms/picturebox.h"
 #include "forms/twips.h"
 #include "platform/errors.h"
@@ -194,10 +195,17 @@ void CardPicture::paintOwnSize(QPainter& p, const QRect& rect, const DrawnCard& 
     if (!strip.isEmpty()) p.fillRect(strip, forms::toQColor(forms::vbWhite));
 }
 
-// The packed blank in full colour, smoothed down. The first card drawn lets go of the full-colour
-// blank before its surface is made: a start usually draws one size only. Made again for another
-// size, the blank is kept from then on.
+// The packed blank smoothed down, straight from its runs: the full-colour blank is not made. A
+// size the runs cannot give is smoothed from the full-colour blank; the first card drawn that
+// way lets go of it before its surface is made, and made again for another size, it is kept.
 QImage CardPicture::scaledPackedBlank(double f) {
+    const QSize size(qMax(1, qRound(packedSize_.width() * f)), qMax(1, qRound(packedSize_.height() * f)));
+    if (packedRows_.offset.empty()) packedRows_ = card::packedRows(packedBlank_);
+    QImage fromRuns = card::smoothScaledPacked(packedBlank_, size, &packedRows_);
+    if (!fromRuns.isNull()) {
+        releasePackedPages();
+        return fromRuns;
+    }
     QImage full = packedBox_->Picture();
     const QImage scaled = smoothed(full, f);
     if (!packedDrawn_) {

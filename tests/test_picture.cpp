@@ -270,8 +270,8 @@ TEST_F(PictureTest, LabelsTakenFromEitherEndLeaveTheOrderWhole) {
 
 // A blank card given packed is drawn and shown as the same picture given whole would be, at every
 // factor and at its own size (where it is shown from the packed form, part by part, until its surface
-// is read), and is let go of after the first drawing.
-TEST_F(PictureTest, APackedBlankDrawsAsTheWholePictureAndIsLetGoOfAfterTheFirstCard) {
+// is read), and is never unpacked whole for it: the smaller sizes come straight from its runs.
+TEST_F(PictureTest, APackedBlankDrawsAsTheWholePictureWithoutBeingUnpackedWhole) {
     auto packedSrc = std::make_unique<forms::PictureBox>(win().form);
     packedSrc->hide();
     auto other = std::make_unique<forms::PictureBox>(win().form);
@@ -280,7 +280,6 @@ TEST_F(PictureTest, APackedBlankDrawsAsTheWholePictureAndIsLetGoOfAfterTheFirstC
     win().cardPicture->setPackedBlank(*packedSrc, packed);
     EXPECT_EQ(packedSrc->size(), QSize(200, 100));
     EXPECT_FALSE(packedSrc->holdsPicture());
-    bool first = true;
     for (double f : {0.5, 1.0, 0.3, 1.0, 0.75}) {
         win().cardPicture->SetImageSize(*dest, *src, f, false, true);
         win().cardPicture->SetImageSize(*other, *packedSrc, f, false, true);
@@ -301,13 +300,9 @@ TEST_F(PictureTest, APackedBlankDrawsAsTheWholePictureAndIsLetGoOfAfterTheFirstC
         }
         EXPECT_TRUE(other->Image() == dest->Image()) << f;
         EXPECT_TRUE(other->holdsSurface());
-        if (first) {
-            EXPECT_FALSE(packedSrc->holdsPicture());
-        }
-        first = false;
+        EXPECT_FALSE(packedSrc->holdsPicture()) << f;
     }
-    // Made again for a later size, the blank is kept.
-    EXPECT_TRUE(packedSrc->holdsPicture());
+    // Asked for, the whole picture is still there.
     EXPECT_TRUE(packedSrc->Picture() == checkerboard(200, 100));
 }
 
