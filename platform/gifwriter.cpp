@@ -1,7 +1,9 @@
 #include "platform/gifwriter.h"
 
+#include "platform/ownfile.h"
+
+#include <QBuffer>
 #include <QHash>
-#include <QSaveFile>
 #include <gif_lib.h>
 #include <algorithm>
 #include <vector>
@@ -182,19 +184,14 @@ bool writeGif(const QImage& image, QIODevice& device, QString* error) {
 }
 
 bool writeGif(const QImage& image, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(error, file.errorString());
-        return false;
-    }
-    if (!writeGif(image, file, error)) {
-        // The file's own reason (a full disk, say) says more than giflib's "write failed".
-        if (file.error() != QFileDevice::NoError) fail(error, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        fail(error, file.errorString());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!writeGif(image, buffer, error)) return false;
+    try {
+        writeOwnFile(path, bytes);
+    } catch (const FileError& e) {
+        fail(error, e.message());
         return false;
     }
     return true;

@@ -34,7 +34,7 @@ FileType typeOfMode(mode_t mode) {
 
 [[noreturn]] void raiseType(const QString& path, FileType type) {
     const QString problem = fileTypeProblem(type);
-    throw FileError(ErrPathFile, QStringLiteral("Not a regular file"), problem, path);
+    throw FileError(ErrPathFile, QStringLiteral("Not a regular file"), problem, path, true);
 }
 
 // A failed system call while reading (writing false) or writing a file.
@@ -60,7 +60,7 @@ FileType typeOfMode(mode_t mode) {
     }
     // A write into a folder that is not there is a missing path, not a missing file.
     const int number = writing && err == ENOENT ? ErrPathNotFound : errorNumberOf(err);
-    throw FileError(number, systemErrorText(err), problem, path);
+    throw FileError(number, systemErrorText(err), problem, path, err == EISDIR || err == ELOOP);
 }
 
 // Refuses anything but a regular file (or, when allowed, nothing) under the name, without following it.
@@ -232,6 +232,8 @@ void writeOwnFile(const QString& path, const QByteArray& bytes, WriteSync sync) 
         throw;
     }
 }
+
+bool ownFileToReplace(const QString& path) { return checkRegular(path, true, true) == FileType::Regular; }
 
 bool writeNewOwnFile(const QString& path, const QByteArray& bytes) {
     if (fileType(path) != FileType::Missing) return false;

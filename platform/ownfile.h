@@ -26,16 +26,21 @@ inline constexpr qint64 kMaxOwnFileBytes = qint64(256) * 1024 * 1024;
 // "could not be written: the disk is full".
 class FileError : public RuntimeError {
 public:
-    FileError(int number, const QString& description, const QString& problem, const QString& path)
-        : RuntimeError(number, description), problem_(problem), path_(path) {}
+    FileError(int number, const QString& description, const QString& problem, const QString& path,
+              bool notAFile = false)
+        : RuntimeError(number, description), problem_(problem), path_(path), notAFile_(notAFile) {}
     const QString& problem() const { return problem_; }
     const QString& path() const { return path_; }  // the file the problem is with
+    // The problem is what stands under the name (a link, a folder, a pipe, ...), not the disk or
+    // the permissions: problem() is then one of fileTypeProblem's phrases.
+    bool notAFile() const { return notAFile_; }
     // "'Definitions.Ini' in '/home/jo/Documents/VEK' is a link, not a file"
     QString message() const;
 
 private:
     QString problem_;
     QString path_;
+    bool notAFile_;
 };
 
 // "is a link, not a file" and the like; empty for Missing and Regular.
@@ -57,6 +62,11 @@ enum class WriteSync { ToDisk, CacheOnly };
 // failed write keeps the previous file. Only a regular file (or nothing) is replaced. Raises FileError.
 void writeOwnFile(const QString& path, const QByteArray& bytes, WriteSync sync = WriteSync::ToDisk);
 
+// What writeOwnFile finds under path: true for a regular file it would replace, false for nothing;
+// anything else raises the FileError the write would raise, so that a caller can refuse it before
+// asking whether to replace it.
+bool ownFileToReplace(const QString& path);
+
 // Writes bytes as a new file path, the same way, but never over anything: false (and nothing written)
 // when something already stands under the name. Raises FileError.
 bool writeNewOwnFile(const QString& path, const QByteArray& bytes);
@@ -71,8 +81,8 @@ void appendOwnFile(const QString& path, const QByteArray& bytes, bool truncate =
 inline constexpr char kTempMarker[] = ".vek-save-";
 bool isOwnTemporaryName(const QString& fileName);
 QString ownTemporaryName(const QString& path);  // a fresh temporary name beside path
-// The temporary file an image export writes before it is renamed to the name the user gave:
-// ".vek-export-" + six letters or digits + the format's extension.
+// The temporary file an image export wrote before exports went through writeOwnFile:
+// ".vek-export-" + six letters or digits + the format's extension. Such leftovers are still removed.
 bool isOwnExportTemporaryName(const QString& fileName);
 // Removes the temporary files a killed write or export left in folder: regular files of this user
 // with such a name, and nothing else. Returns how many were removed.

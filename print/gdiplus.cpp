@@ -9,9 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -38,14 +36,13 @@ const char* const kStatusTexts[] = {
     "Unsupported Gdiplus Version", "Gdiplus Not Initialized", "Property Not Found", "Property Not Supported",
 };
 
-// Why a file could not be created: its folder is missing, or not writable, or something else.
-int openFailureStatus(const QString& fileName) {
-    const QFileInfo target(fileName);
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.exists() || !folder.isDir()) return cGdiPlus::FileNotFound;
-    if (::access(QFile::encodeName(folder.absoluteFilePath()).constData(), W_OK) != 0) return cGdiPlus::AccessDenied;
-    if (target.exists() && !target.isWritable()) return cGdiPlus::AccessDenied;
-    return cGdiPlus::Win32Error;
+// The status of a file that could not be written, as the encoder interface numbered them.
+int statusOf(const platform::FileError& e) {
+    switch (e.number()) {
+    case platform::ErrPathNotFound: return cGdiPlus::FileNotFound;
+    case platform::ErrPermission: return cGdiPlus::AccessDenied;
+    default: return cGdiPlus::Win32Error;
+    }
 }
 
 }  // namespace
@@ -112,9 +109,24 @@ bool cGdiPlus::PictureBoxToFile(const forms::PictureBox& pic, const QString& Fil
 }
 
 bool cGdiPlus::PictureBoxToFile(const QImage& picture, const QString& FileName, int& Quality) {
+    QByteArray bytes;
+    if (!encode(picture, FileExtension(FileName), Quality, bytes)) return false;
+    // A file made read-only is refused, as this wrapper's writers always refused it.
+    const QFileInfo target(FileName);
+    if (platform::fileType(FileName) == platform::FileType::Regular && !target.isWritable())
+        return fail(AccessDenied, platform::systemErrorText(EACCES));
+    try {
+        platform::writeOwnFile(FileName, bytes);
+    } catch (const platform::FileError& e) {
+        return fail(statusOf(e), e.notAFile() ? e.message() : e.description());
+    }
+    return true;
+}
+
+bool cGdiPlus::encode(const QImage& picture, const QString& ext, int quality, QByteArray& bytes) {
     lastStatus_ = Ok;
     lastReason_.clear();
-    const QString ext = FileExtension(FileName);
+    bytes.clear();
     const int index = EncoderIndex(QStringLiteral("*.") + ext);
     if (index < 0) {
         lastStatus_ = -1;
@@ -124,31 +136,21 @@ bool cGdiPlus::PictureBoxToFile(const QImage& picture, const QString& FileName, 
     const Encoder& encoder = Encoders[size_t(index)];
 
     // Encoded in memory first, so that a failure of the file itself is told apart and its reason kept.
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        bool encoded = false;
-        QString reason;
-        if (encoder.writer == Writer::Gif) {
-            encoded = platform::writeGif(picture, buffer, &reason);
-        } else {
-            QImageWriter writer(&buffer, encoder.format);
-            if (ext.at(0).toUpper() == QLatin1Char('J')) writer.setQuality(Quality);
-            encoded = writer.write(picture);
-            if (!encoded) reason = writer.errorString();
-        }
-        if (!encoded) return fail(GenericError, reason);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool encoded = false;
+    QString reason;
+    if (encoder.writer == Writer::Gif) {
+        encoded = platform::writeGif(picture, buffer, &reason);
+    } else {
+        QImageWriter writer(&buffer, encoder.format);
+        if (ext.at(0).toUpper() == QLatin1Char('J')) writer.setQuality(quality);
+        encoded = writer.write(picture);
+        if (!encoded) reason = writer.errorString();
     }
-
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly)) return fail(openFailureStatus(FileName), file.errorString());
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = errno ? platform::systemErrorText(errno) : file.errorString();
-        file.cancelWriting();
-        return fail(Win32Error, reason);
+    if (!encoded) {
+        bytes.clear();
+        return fail(GenericError, reason);
     }
-    if (!file.commit()) return fail(Win32Error, file.errorString());
     return true;
 }

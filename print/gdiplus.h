@@ -30,10 +30,16 @@ public:
 
     // Writes pic's current picture to FileName in the format of FileName's extension; true exactly
     // when the file was written. Quality is used only for JPEG (extensions beginning with J or j).
-    // The file is written under a temporary name beside it and renamed over it when complete, so a
-    // failure leaves any older file as it was.
+    // The file is written as the program writes its own files (platform/ownfile.h): under a
+    // temporary name beside it, renamed over it when complete, so a failure leaves any older file
+    // as it was; only a regular file is replaced, and a link, a pipe, a folder or a device under
+    // the name is refused with the words a card save uses, as lastReason. A file made read-only
+    // is not replaced either.
     bool PictureBoxToFile(const forms::PictureBox& pic, const QString& FileName, int& Quality);
     bool PictureBoxToFile(const QImage& picture, const QString& FileName, int& Quality);
+    // The picture encoded in the format of the extension ext ("png", any case) into bytes; false,
+    // with lastStatus and lastReason set (and Error raised) as for a write, when it cannot be.
+    bool encode(const QImage& picture, const QString& ext, int quality, QByteArray& bytes);
     // The text of a status.
     QString GdiErrorString(int status) const;
 
@@ -41,7 +47,8 @@ public:
     std::function<void(int status, const QString& description)> Error;
 
     // The last write's status and, on failure, the system's own reason (such as "No space left on
-    // device"); -1 when no encoder declares the extension.
+    // device") or what stands under the name instead of a file ("'card.png' in '/home/jo' is a
+    // link, not a file"); -1 when no encoder declares the extension.
     int lastStatus() const { return lastStatus_; }
     const QString& lastReason() const { return lastReason_; }
 

@@ -11,9 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace imageexport {
@@ -82,26 +79,20 @@ QString canonicalFolder(const QString& folder) {
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;
 }
 
-int errorNumberFor(int status) {
-    switch (status) {
-    case cGdiPlus::FileNotFound: return platform::ErrPathNotFound;
-    case cGdiPlus::AccessDenied: return platform::ErrPermission;
-    default: return platform::ErrPathFile;
+// A file the export could not write, told in the export's words. What stands under the name in
+// place of a file is told as a card save tells it.
+[[noreturn]] void raiseNotWritten(const platform::FileError& e, const QString& target) {
+    const QString folder = QFileInfo(target).absolutePath();
+    if (e.notAFile()) platform::raise(e.number(), e.message());
+    switch (e.number()) {
+    case platform::ErrPermission:
+        platform::raise(platform::ErrPermission,
+                        QStringLiteral("The folder %1 cannot be written: %2").arg(folder, e.description()));
+    case platform::ErrPathNotFound:
+        platform::raise(platform::ErrPathNotFound, QStringLiteral("The folder %1 does not exist").arg(folder));
+    default:
+        platform::raise(platform::ErrPathFile, QStringLiteral("%1 could not be written: %2").arg(target, e.description()));
     }
-}
-
-// The permissions a newly created file gets here; a replaced file keeps its own.
-void givePermissions(const QString& written, const QFileInfo& replaced) {
-    mode_t mode = 0;
-    struct stat old {};
-    if (replaced.exists() && ::stat(QFile::encodeName(replaced.absoluteFilePath()).constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::chmod(QFile::encodeName(written).constData(), mode);
 }
 
 }  // namespace
@@ -168,22 +159,18 @@ void ImageExport::SaveImageToDisk(forms::PictureBox& pic) {
         }
         if (!QFileInfo(folder).isDir())
             platform::raise(platform::ErrPathNotFound, QStringLiteral("The folder %1 does not exist").arg(folder));
-        if (info.isDir()) platform::raise(platform::ErrPathFile, QStringLiteral("%1 is a folder").arg(target));
-        if (info.exists() || info.isSymLink()) {
+        // Only a file is replaced, and anything else is refused before it is asked about.
+        bool replacing = false;
+        try {
+            replacing = platform::ownFileToReplace(target);
+        } catch (const platform::FileError& e) {
+            raiseNotWritten(e, target);
+        }
+        if (replacing) {
             if (platform::MsgBox(QStringLiteral("%1 already exists. Do you want to replace it?").arg(name),
                                  platform::vbYesNo | platform::vbQuestion) != platform::vbYes)
                 return;
         }
-
-        // Written beside the target under a temporary name and renamed over it when complete, so
-        // a failed write leaves no half file and an older file as it was. The temporary name
-        // carries the format's extension: the format is the ticked item's, whatever the name ends in.
-        QTemporaryFile temp(folder + QStringLiteral("/.vek-export-XXXXXX") + format.ext);
-        if (!temp.open())
-            platform::raise(platform::ErrPermission,
-                            QStringLiteral("The folder %1 cannot be written: %2").arg(folder, temp.errorString()));
-        temp.close();
-        givePermissions(temp.fileName(), info);
 
         // The card image is the buffer's picture; a buffer only drawn on gives its drawing.
         if (pic.Picture().isNull()) pic.setPicture(QImage(pic.Image()));
@@ -196,23 +183,26 @@ void ImageExport::SaveImageToDisk(forms::PictureBox& pic) {
             bmpWriter = std::make_unique<cGdiPlus>();
         }
         cGdiPlus& writer = format.viaEncoder ? *w.gdip : *bmpWriter;
-        {
-            int quality = 80;
-            if (!writer.PictureBoxToFile(pic, temp.fileName(), quality)) {
-                if (writer.lastStatus() < 0) {
-                    platform::MsgBox(QStringLiteral("Could not save card image. Your computer may be missing the "
-                                                    "required image writer for ") +
-                                         format.missing,
-                                     platform::vbExclamation);
-                    return;
-                }
-                platform::raise(errorNumberFor(writer.lastStatus()),
-                                QStringLiteral("%1 could not be written: %2").arg(target, writer.lastReason()));
+        // Encoded in the ticked item's format, whatever the name ends in, then written as the
+        // program writes its own files: a failed write leaves no half file and an older file as
+        // it was, and the new file gets the usual permissions, a replaced one keeps its own.
+        QByteArray bytes;
+        if (!writer.encode(pic.Picture(), format.ext.mid(1), 80, bytes)) {
+            if (writer.lastStatus() < 0) {
+                platform::MsgBox(QStringLiteral("Could not save card image. Your computer may be missing the "
+                                                "required image writer for ") +
+                                     format.missing,
+                                 platform::vbExclamation);
+                return;
             }
+            platform::raise(platform::ErrPathFile,
+                            QStringLiteral("%1 could not be written: %2").arg(target, writer.lastReason()));
         }
-        if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-            platform::raise(platform::ErrPathFile, QStringLiteral("%1 could not be written: %2")
-                                                       .arg(target, platform::systemErrorText(errno)));
+        try {
+            platform::writeOwnFile(target, bytes);
+        } catch (const platform::FileError& e) {
+            raiseNotWritten(e, target);
+        }
         encoderInUse = false;
     } catch (const platform::RuntimeError& e) {
         failed(e.number(), e.description());

@@ -1,8 +1,12 @@
 // The GIF writer: exact colours when there are few, close colours when there are many, and no
 // damage to an existing file when a write fails.
 #include "platform/gifwriter.h"
+#include "support/notafile.h"
+#include "support/printto.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -121,4 +125,34 @@ TEST(GifWriter, ManyColoursKeepTheMostUsedOnesExactly) {
     ASSERT_EQ(back.size(), image.size());
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) ASSERT_EQ(back.pixel(x, y), image.pixel(x, y)) << x << "," << y;
+}
+
+TEST(GifWriter, OnlyAFileIsReplacedAndARefusalSaysWhatStandsThere) {
+    for (const StandingRow& r : kStandingRows) {
+        SCOPED_TRACE(standingName(r.standing));
+        if (standingSkipReason(r.standing)) continue;  // the other kinds still count
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("card.gif"));
+        const QString other = dir.filePath(QStringLiteral("elsewhere/card.gif"));
+        ASSERT_TRUE(putStanding(path, r.standing, other, "someone else's file"));
+        QString error;
+        const bool written = writeGif(fewColours(), path, &error);
+        EXPECT_EQ(platform::fileType(path), r.type);
+        if (r.problem[0]) {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(error, QStringLiteral("'card.gif' in '%1' %2").arg(dir.path(), QString::fromLatin1(r.problem)));
+        } else {
+            EXPECT_TRUE(written) << error.toStdString();
+            EXPECT_EQ(QImage(path).size(), fewColours().size());
+        }
+        if (r.standing == Standing::Link || r.standing == Standing::HardLinked) {
+            EXPECT_EQ(bytesOf(other), QByteArray("someone else's file"));
+        }
+        if (r.standing == Standing::DanglingLink) {
+            EXPECT_FALSE(QFileInfo::exists(other));
+        }
+        QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        left.removeAll(QStringLiteral("elsewhere"));
+        EXPECT_EQ(left, QStringList{QStringLiteral("card.gif")}) << "no temporary file is left";
+    }
 }

@@ -5,6 +5,7 @@
 #include "print/gdiplus.h"
 #include "support/case_names.h"
 #include "support/filesizelimit.h"
+#include "support/notafile.h"
 #include "support/ownerpermissions.h"
 #include "test_export_fixture.h"
 
@@ -402,6 +403,27 @@ TEST(WriteFailure, AReadOnlyFolderIsAccessDenied) {
     EXPECT_EQ(events.raised[0], std::make_pair(12, QStringLiteral("Access Denied")));
 }
 
+TEST(WriteFailure, AReadOnlyFileIsAccessDeniedAndKept) {
+    OwnerPermissionsOnly owner;
+    ASSERT_TRUE(owner.ok()) << "root's permission overrides could not be dropped";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("card.png"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+    }
+    QFile::setPermissions(path, QFile::ReadOwner);
+    cGdiPlus g;
+    Events events;
+    events.attach(g);
+    int quality = 80;
+    EXPECT_FALSE(g.PictureBoxToFile(card(), path, quality));
+    ASSERT_EQ(events.raised.size(), 1u);
+    EXPECT_EQ(events.raised[0], std::make_pair(12, QStringLiteral("Access Denied")));
+    EXPECT_EQ(bytesOf(path), QByteArray("kept"));
+}
+
 class FullDisk : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FullDisk, FailsWithTheSystemsReasonAndKeepsTheOldFile) {
@@ -437,3 +459,58 @@ INSTANTIATE_TEST_SUITE_P(Formats, FullDisk, ::testing::Values("card.png", "card.
                          [](const auto& info) {
                              return QString::fromUtf8(info.param).section(QLatin1Char('.'), 1).toStdString();
                          });
+
+// ---- what stands under the name ----
+
+struct EncoderStandingCase {
+    StandingRow what;
+    const char* ext;
+};
+VEK_ROW_NAMES(EncoderStandingCase, return standingName(row.what.standing) + "_" + std::string(row.ext);)
+
+std::vector<EncoderStandingCase> encoderStandingCases() {
+    std::vector<EncoderStandingCase> rows;
+    for (const StandingRow& r : kStandingRows)
+        for (const char* ext : {"gif", "png", "jpg", "bmp"}) rows.push_back({r, ext});
+    return rows;
+}
+
+class EncoderStanding : public ::testing::TestWithParam<EncoderStandingCase> {};
+
+TEST_P(EncoderStanding, OnlyAFileIsReplacedAndARefusalSaysWhatStandsThere) {
+    const EncoderStandingCase& c = GetParam();
+    if (const char* why = standingSkipReason(c.what.standing)) GTEST_SKIP() << why;
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("card.") + QString::fromLatin1(c.ext);
+    const QString path = dir.filePath(name);
+    const QString other = dir.filePath(QStringLiteral("elsewhere/") + name);
+    ASSERT_TRUE(putStanding(path, c.what.standing, other, "someone else's file"));
+    cGdiPlus g;
+    Events events;
+    events.attach(g);
+    int quality = 80;
+    const bool written = g.PictureBoxToFile(card(), path, quality);
+
+    EXPECT_EQ(platform::fileType(path), c.what.type);
+    if (c.what.problem[0]) {
+        EXPECT_FALSE(written);
+        ASSERT_EQ(events.raised.size(), 1u);
+        EXPECT_EQ(events.raised[0], std::make_pair(7, QStringLiteral("Win32 Error")));
+        EXPECT_EQ(g.lastReason(), QStringLiteral("'%1' in '%2' %3").arg(name, dir.path(), QString::fromLatin1(c.what.problem)));
+    } else {
+        EXPECT_TRUE(written) << g.lastReason().toStdString();
+        EXPECT_TRUE(events.raised.empty());
+        EXPECT_EQ(exporttest::readImage(path).size(), card().size());
+    }
+    if (c.what.standing == Standing::Link || c.what.standing == Standing::HardLinked) {
+        EXPECT_EQ(bytesOf(other), QByteArray("someone else's file"));
+    }
+    if (c.what.standing == Standing::DanglingLink) {
+        EXPECT_FALSE(QFileInfo::exists(other)) << "a link to nothing made its target";
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.removeAll(QStringLiteral("elsewhere"));
+    EXPECT_EQ(left, QStringList{name}) << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EncoderStanding, ::testing::ValuesIn(encoderStandingCases()), RowName());

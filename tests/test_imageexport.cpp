@@ -5,7 +5,9 @@
 #include "print/gdiplus.h"
 #include "print/imageexport.h"
 #include "support/case_names.h"
+#include "platform/ownfile.h"
 #include "support/filesizelimit.h"
+#include "support/notafile.h"
 #include "support/ownerpermissions.h"
 #include "support/window_fixture.h"
 #include "test_export_fixture.h"
@@ -412,6 +414,71 @@ TEST_P(Replace, AnExistingFileIsAskedAboutFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, Replace, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? std::string("Yes") : std::string("No"); });
+
+// ---- what stands under the name ----
+
+// Anything but a file under the name is refused before any question, in the words a card save
+// uses; a file with a second name is asked about and replaced.
+struct StandingCase {
+    Standing standing;
+    const char* item;              // nullptr: BMP
+    platform::FileType type;       // what stands there, and still does after a refusal
+    const char* problem;           // "" when the export replaces the file
+};
+VEK_ROW_NAMES(StandingCase, return standingName(row.standing) + "_" +
+                                   (row.item ? std::string(row.item).substr(12) : std::string("BMP"));)
+
+std::vector<StandingCase> standingCases() {
+    std::vector<StandingCase> rows;
+    for (const StandingRow& r : kStandingRows)
+        for (const char* item : {"mPrintToDiskGIF", "mPrintToDiskPNG", "mPrintToDiskJPG", static_cast<const char*>(nullptr)})
+            rows.push_back({r.standing, item, r.type, r.problem});
+    return rows;
+}
+
+class StandingUnderTheName : public ImageExportTest, public ::testing::WithParamInterface<StandingCase> {};
+
+TEST_P(StandingUnderTheName, IsRefusedAsACardSaveRefusesItOrReplacedWhenItIsAFile) {
+    const StandingCase& c = GetParam();
+    if (const char* why = standingSkipReason(c.standing)) GTEST_SKIP() << why;
+    const QString ext = c.item ? QString::fromLatin1(c.item).mid(12).toLower() : QStringLiteral("bmp");
+    const QString name = QStringLiteral("x.") + ext;
+    const QString path = home.data() + QLatin1Char('/') + name;
+    const QString other = home.home() + QStringLiteral("/elsewhere/") + name;
+    ASSERT_TRUE(putStanding(path, c.standing, other, "someone else's file"));
+    const auto everything = [&] {
+        QStringList all = QDir(home.data()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        all.removeAll(QStringLiteral("Trace.txt"));  // a failure writes its trace line there
+        return all;
+    };
+    const QStringList was = everything();
+    names.msgAnswers = {platform::vbYes};  // a replace question, if one came, would be answered Yes
+    exportAs(c.item, QStringLiteral("x"));
+
+    ASSERT_EQ(boxes(), 1);
+    EXPECT_EQ(names.asked.back().style, c.problem[0] ? platform::vbExclamation : platform::vbYesNo | platform::vbQuestion);
+    EXPECT_EQ(platform::fileType(path), c.type);
+    EXPECT_EQ(everything(), was) << "no temporary file is left";
+    if (c.problem[0]) {
+        const QString told = QStringLiteral("'%1' in '%2' %3").arg(name, home.data(), QString::fromLatin1(c.problem));
+        EXPECT_EQ(lastBox(), QStringLiteral("Could not save card image. ") + told);
+        EXPECT_TRUE(home.read(QStringLiteral("Trace.txt"))
+                        .contains((QStringLiteral("Error in SaveImageToDisk: #75, ") + told).toUtf8()));
+    } else {
+        EXPECT_EQ(lastBox(), name + QStringLiteral(" already exists. Do you want to replace it?"));
+        EXPECT_EQ(formatOf(path), ext == QLatin1String("jpg") ? QByteArray("jpeg") : ext.toLatin1());
+        EXPECT_EQ(exporttest::readImage(path).size(), card.size());
+    }
+    // What another name leads to is never written.
+    if (c.standing == Standing::Link || c.standing == Standing::HardLinked) {
+        EXPECT_EQ(standingBytes(other), QByteArray("someone else's file"));
+    }
+    if (c.standing == Standing::DanglingLink) {
+        EXPECT_FALSE(QFileInfo::exists(other)) << "a link to nothing made its target";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StandingUnderTheName, ::testing::ValuesIn(standingCases()), RowName());
 
 // ---- failures ----
 

@@ -9,6 +9,7 @@
 #include "files/cardfiles.h"
 #include "forms/twips.h"
 #include "platform/ownfile.h"
+#include "support/notafile.h"
 #include "support/ownerpermissions.h"
 #include "support/window_fixture.h"
 
@@ -20,17 +21,8 @@
 
 namespace {
 
-enum class Stray { Link, DanglingLink, Pipe, Folder };
-
-const char* strayName(Stray s) {
-    switch (s) {
-    case Stray::Link: return "Link";
-    case Stray::DanglingLink: return "DanglingLink";
-    case Stray::Pipe: return "Pipe";
-    case Stray::Folder: return "Folder";
-    }
-    return "?";
-}
+// The strays here are the first four kinds of what can stand in a file's place.
+using Stray = Standing;
 
 struct StrayCase {
     Stray stray;
@@ -38,7 +30,7 @@ struct StrayCase {
     const char* problem;
 };
 
-VEK_ROW_NAMES(StrayCase, return std::string(strayName(row.stray));)
+VEK_ROW_NAMES(StrayCase, return standingName(row.stray);)
 
 const StrayCase kStrays[] = {
     {Stray::Link, platform::FileType::Link, "is a link, not a file"},
@@ -47,22 +39,14 @@ const StrayCase kStrays[] = {
     {Stray::Folder, platform::FileType::Folder, "is a folder, not a file"},
 };
 
+QString elsewhere(const VekHome& home, const QString& name) { return home.home() + QStringLiteral("/elsewhere/") + name; }
+
 // Puts the stray thing under name in the data folder; a link points at "elsewhere/<name>" in the home
 // folder, which holds targetBytes for a link that is not dangling.
 bool makeStray(const VekHome& home, const QString& name, Stray stray, const QByteArray& targetBytes) {
     QDir().mkpath(home.data());
-    const QByteArray path = home.abs(name).toLocal8Bit();
-    const QString target = home.home() + QStringLiteral("/elsewhere/") + name;
-    switch (stray) {
-    case Stray::Link: home.write(target, targetBytes); [[fallthrough]];
-    case Stray::DanglingLink: QDir().mkpath(QFileInfo(target).path()); return ::symlink(target.toLocal8Bit().constData(), path.constData()) == 0;
-    case Stray::Pipe: return ::mkfifo(path.constData(), 0600) == 0;
-    case Stray::Folder: return QDir().mkpath(home.abs(name));
-    }
-    return false;
+    return putStanding(home.abs(name), stray, elsewhere(home, name), targetBytes);
 }
-
-QString elsewhere(const VekHome& home, const QString& name) { return home.home() + QStringLiteral("/elsewhere/") + name; }
 
 class StrayTest : public WindowTest {
 protected:
@@ -500,6 +484,7 @@ TEST_F(StrayTest, StartUpRemovesOnlyTheProgramsOwnLeftoverTemporaryFiles) {
     home.write(QStringLiteral(".VEK.Ini.vek-save-x9Y8z7"), "half the settings");
     home.write(QStringLiteral("Mine.vek.Ab12Cd"), "someone else's");
     home.write(QStringLiteral(".Mine.vek.vek-save-Ab12"), "not ours either");
+    home.write(QStringLiteral(".Club.png.vek-save-Q1w2E3"), "half a picture of today's exports");
     home.write(QStringLiteral(".vek-export-Ab12Cd.png"), QByteArray());
     home.write(QStringLiteral(".vek-export-x9Y8z7.bmp"), "half a picture");
     home.write(QStringLiteral(".vek-export-Ab12.png"), "not ours");
@@ -510,6 +495,7 @@ TEST_F(StrayTest, StartUpRemovesOnlyTheProgramsOwnLeftoverTemporaryFiles) {
     EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral(".VEK.Ini.vek-save-x9Y8z7"))));
     EXPECT_TRUE(QFileInfo::exists(home.abs(QStringLiteral("Mine.vek.Ab12Cd"))));
     EXPECT_TRUE(QFileInfo::exists(home.abs(QStringLiteral(".Mine.vek.vek-save-Ab12"))));
+    EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral(".Club.png.vek-save-Q1w2E3"))));
     EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral(".vek-export-Ab12Cd.png"))));
     EXPECT_FALSE(QFileInfo::exists(home.abs(QStringLiteral(".vek-export-x9Y8z7.bmp"))));
     EXPECT_TRUE(QFileInfo::exists(home.abs(QStringLiteral(".vek-export-Ab12.png"))));
