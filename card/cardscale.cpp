@@ -48,21 +48,39 @@ inline quint32 weightOf(const Box& b, int from, int to) {
     return w;
 }
 
+// The boxes along the rows, and for each column how many boxes end at or before it.
+struct Columns {
+    std::vector<Box> boxes;
+    std::vector<std::size_t> endingBy;
+    Columns(int source, int dest) : boxes(card::boxes(source, dest)), endingBy(std::size_t(source) + 1) {
+        std::size_t x = 0;
+        for (int c = 0; c <= source; ++c) {
+            while (x < boxes.size() && boxes[x].start + boxes[x].count <= c) ++x;
+            endingBy[std::size_t(c)] = x;
+        }
+    }
+};
+
 // Each output column of one source row: the weighted sum of its box per channel, a sixteenth of
 // it kept as the vertical pass takes it. A run's pixels share a colour, so a run inside a box
-// counts once with the weights of its columns added up: the same integer sum.
-void reduceRow(const std::vector<PackedRowReader::Run>& runs, const PackedRowReader& reader, const std::vector<Box>& xb,
+// counts once with the weights of its columns added up: the same integer sum; and a box inside a
+// run is its colour times the whole 16384.
+void reduceRow(const std::vector<PackedRowReader::Run>& runs, const PackedRowReader& reader, const Columns& columns,
                quint32* red, quint32* green, quint32* blue) {
+    const std::vector<Box>& xb = columns.boxes;
     std::size_t ri = 0;
-    for (std::size_t x = 0; x < xb.size(); ++x) {
+    for (std::size_t x = 0; x < xb.size();) {
         const Box& b = xb[x];
         const int end = b.start + b.count;
         while (runs[ri].end <= b.start) ++ri;
         if (runs[ri].end >= end) {
+            // This box and those after it that end inside the same run.
+            const std::size_t upTo = columns.endingBy[std::size_t(runs[ri].end)];
             const QRgb c = reader.colour(runs[ri].colour);
-            red[x] = quint32(qRed(c)) << 10;
-            green[x] = quint32(qGreen(c)) << 10;
-            blue[x] = quint32(qBlue(c)) << 10;
+            std::fill(red + x, red + upTo, quint32(qRed(c)) << 10);
+            std::fill(green + x, green + upTo, quint32(qGreen(c)) << 10);
+            std::fill(blue + x, blue + upTo, quint32(qBlue(c)) << 10);
+            x = upTo;
             continue;
         }
         quint32 r = 0, g = 0, bl = 0;
@@ -79,14 +97,15 @@ void reduceRow(const std::vector<PackedRowReader::Run>& runs, const PackedRowRea
         red[x] = r >> 4;
         green[x] = g >> 4;
         blue[x] = bl >> 4;
+        ++x;
     }
 }
 
 // The output rows [y0, y1), from the source rows their boxes cover. Equal neighbouring source rows
 // are reduced once and weigh together.
-bool scaleRows(const QByteArray& packed, const PackedRows* rows, const std::vector<Box>& xb, const std::vector<Box>& yb,
+bool scaleRows(const QByteArray& packed, const PackedRows* rows, const Columns& columns, const std::vector<Box>& yb,
                int y0, int y1, QRgb* out, qsizetype stride) {
-    const std::size_t dw = xb.size();
+    const std::size_t dw = columns.boxes.size();
     const int firstRow = yb[std::size_t(y0)].start;
     PackedRowReader reader(packed, firstRow, rows);
     if (!reader.ok()) return false;
@@ -106,7 +125,7 @@ bool scaleRows(const QByteArray& packed, const PackedRows* rows, const std::vect
             if (lastId < 0 || runs != previous) {
                 ++lastId;
                 quint32* s = sumsOf(lastId);
-                reduceRow(runs, reader, xb, s, s + dw, s + 2 * dw);
+                reduceRow(runs, reader, columns, s, s + dw, s + 2 * dw);
                 std::swap(runs, previous);
             }
             ids.push_back(lastId);
@@ -161,17 +180,22 @@ QImage smoothScaledPacked(const QByteArray& packed, QSize size, const PackedRows
     const QSize source = packedPictureSize(packed);
     const int dw = size.width(), dh = size.height();
     if (source.isEmpty() || dw <= 0 || dh <= 0 || dw >= source.width() || dh >= source.height()) return QImage();
-    const std::vector<Box> xb = boxes(source.width(), dw), yb = boxes(source.height(), dh);
+    const Columns columns(source.width(), dw);
+    const std::vector<Box> yb = boxes(source.height(), dh);
     // A box that would reach past the picture is left to the caller.
-    if (xb.back().start + xb.back().count > source.width() || yb.back().start + yb.back().count > source.height())
+    const Box &right = columns.boxes.back(), &bottom = yb.back();
+    if (right.start + right.count > source.width() || bottom.start + bottom.count > source.height())
         return QImage();
     QImage out(dw, dh, QImage::Format_RGB32);
     if (out.isNull()) return QImage();
 
-    // A few parts of rows, the calling thread taking the first; each part reads its own source rows.
+    // A large picture in a few parts of rows, the calling thread taking the first; each part reads
+    // its own source rows. A screen-sized card takes a millisecond or two on one thread, less than
+    // waking others costs.
     QThreadPool* pool = QThreadPool::globalInstance();
     const bool threaded = pool && !pool->contains(QThread::currentThread());
-    const int parts = threaded ? std::clamp(std::min(pool->maxThreadCount(), 4), 1, std::max(1, dh / 64)) : 1;
+    const qint64 megapixels = (qint64(dw) * dh) >> 20;
+    const int parts = threaded ? int(std::clamp<qint64>(megapixels, 1, std::clamp(pool->maxThreadCount(), 1, 4))) : 1;
     PackedRows found;
     if (parts > 1 && (!rows || rows->offset.size() != std::size_t(source.height()))) {
         found = packedRows(packed);
@@ -185,11 +209,11 @@ QImage smoothScaledPacked(const QByteArray& packed, QSize size, const PackedRows
     for (int i = 0; i <= parts; ++i) bounds.push_back(int(qint64(dh) * i / parts));
     for (int i = 1; i < parts; ++i) {
         pool->start([&, i] {
-            if (!scaleRows(packed, rows, xb, yb, bounds[std::size_t(i)], bounds[std::size_t(i) + 1], pixels, stride)) ok = false;
+            if (!scaleRows(packed, rows, columns, yb, bounds[std::size_t(i)], bounds[std::size_t(i) + 1], pixels, stride)) ok = false;
             done.release();
         });
     }
-    if (!scaleRows(packed, rows, xb, yb, bounds[0], bounds[1], pixels, stride)) ok = false;
+    if (!scaleRows(packed, rows, columns, yb, bounds[0], bounds[1], pixels, stride)) ok = false;
     done.acquire(parts - 1);
     return ok ? out : QImage();
 }

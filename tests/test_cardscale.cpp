@@ -41,7 +41,7 @@ TEST(CardScale, TheBuiltInCardAtEveryZoomLevelAndTheFitIsQtsSmoothScale) {
     const double factors[] = {0.2, 0.25, 1.0 / 3, 0.425, 0.5, 0.6, 2.0 / 3, 0.75, 0.8, 0.9, 796.0 / 2396};
     for (const double f : factors) expectAsQt(packed, card, QSize(qRound(2396 * f), qRound(2473 * f)));
     for (const QSize s : {QSize(2395, 2472), QSize(1198, 1237), QSize(797, 828), QSize(2, 2), QSize(1, 1), QSize(2395, 1),
-                          QSize(1, 2472), QSize(1017, 2000)})
+                          QSize(1, 2472), QSize(1017, 2000), QSize(1500, 1500), QSize(2000, 2000)})
         expectAsQt(packed, card, s);
     // The row offsets found beforehand give the same pixels.
     const card::PackedRows rows = card::packedRows(packed);
@@ -96,10 +96,11 @@ TEST(CardScale, OddPicturesAtOddSizesAreQtsSmoothScale) {
 
 TEST(CardScale, InsideThePoolItScalesOnOneThreadToTheSamePixels) {
     const QByteArray packed = card::builtInCardPacked();
-    const QImage expected = card::smoothScaledPacked(packed, QSize(599, 618));
+    // Large enough to be split over threads when asked for from outside the pool.
+    const QImage expected = card::smoothScaledPacked(packed, QSize(2200, 2300));
     QImage got;
     QThreadPool pool;
-    pool.start([&] { got = card::smoothScaledPacked(packed, QSize(599, 618)); });
+    pool.start([&] { got = card::smoothScaledPacked(packed, QSize(2200, 2300)); });
     pool.waitForDone();
     ASSERT_FALSE(got.isNull());
     EXPECT_TRUE(got == expected);
