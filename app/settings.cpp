@@ -46,6 +46,12 @@ app::Settings Settings::options() const {
     s.ZoomIndex = w.zoom.ZoomIndex;
     s.MFitScreenWidth = w.menus.MFitScreenWidth->Checked();
     s.MFitScreenHeight = w.menus.MFitScreenHeight->Checked();
+    if (const auto& user = w.zoom.userSize) {
+        // A print's size is never the user's: the file keeps the user's.
+        s.ZoomIndex = user->ZoomIndex;
+        s.MFitScreenWidth = user->fitWidth;
+        s.MFitScreenHeight = user->fitHeight;
+    }
     s.mSmallerTextFont = w.menus.mSmallerTextFont->Checked();
     s.mNormalTextFont = w.menus.mNormalTextFont->Checked();
     s.mLargerTextFont = w.menus.mLargerTextFont->Checked();
@@ -216,6 +222,13 @@ bool Settings::IniRead(int& step) {
         step = 310;
         w.Traceit(openedLine);
         w.version.FileVersion = result.FileVersion;
+        const bool printSize = w.zoom.userSize.has_value();
+        if (printSize) {
+            // The file holds the user's size; the layout is built at the print's, as it stands.
+            s.ZoomIndex = w.zoom.ZoomIndex;
+            s.MFitScreenWidth = w.menus.MFitScreenWidth->Checked();
+            s.MFitScreenHeight = w.menus.MFitScreenHeight->Checked();
+        }
         apply(s);
         if (result.TraceAll) {
             w.flags.TraceSetting = true;
@@ -224,8 +237,12 @@ bool Settings::IniRead(int& step) {
         // The handlers the file's lines call, in file order; while Initializing they only compute.
         for (const app::SettingsHandlerCall& call : result.calls) {
             switch (call.handler) {
-                case app::SettingsHandlerCall::FitScreenWidth: w.view->MFitScreenWidth_Click(); break;
-                case app::SettingsHandlerCall::FitScreenHeight: w.view->MFitScreenHeight_Click(); break;
+                case app::SettingsHandlerCall::FitScreenWidth:
+                    if (!printSize) w.view->MFitScreenWidth_Click();
+                    break;
+                case app::SettingsHandlerCall::FitScreenHeight:
+                    if (!printSize) w.view->MFitScreenHeight_Click();
+                    break;
                 case app::SettingsHandlerCall::ColorScheme:
                     w.pens.ColorScheme = call.colorScheme;
                     w.colors->mColorScheme_Click(call.index);

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 // Flags that steer start-up, rebuilds and printing.
@@ -52,6 +53,14 @@ struct ZoomState {
     std::array<double, ZoomCount + 1> ZoomFactors{};
     int ZoomIndex = 4;
     int ReferenceZoomIndex = 5;
+    // The user's zoom level and fit mode while a print lays the card out at its own size. The
+    // settings file goes on keeping these, never the print's, so that a print that is cut off
+    // (the program killed, the machine off) leaves the user's size for the next start.
+    struct UserSize {
+        int ZoomIndex = 4;
+        bool fitWidth = false, fitHeight = false;
+    };
+    std::optional<UserSize> userSize;
 };
 
 struct PrinterRecord {

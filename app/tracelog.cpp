@@ -66,6 +66,7 @@ bool TraceLog::isErrorMessage(const QString& message) {
 }
 
 void TraceLog::Traceit(const QString& message) {
+    if (onLine) onLine(message);
     const QString line = stamp(localSecondsOfDay(), message);
     if (w.flags.TraceAll) {
         writeTraceAll(line);

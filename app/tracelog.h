@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 class MainWindow;
 namespace forms { class PictureBox; }
@@ -21,6 +22,9 @@ public:
     const std::deque<QString>& buffer() const { return buffer_; }
     static QString stamp(double secondsSinceMidnight, const QString& message);
     static bool isErrorMessage(const QString& message);
+
+    // Sees every message as it is traced; tests use it to stop the program at a point they choose.
+    std::function<void(const QString& message)> onLine;
 
 private:
     void dumpBlock();

@@ -143,13 +143,14 @@ void Printing::MPrint_Click() {
     const bool savedFitWidth = w.menus.MFitScreenWidth->Checked();
     const bool savedFitHeight = w.menus.MFitScreenHeight->Checked();
     step([&] {
+        w.zoom.userSize = ZoomState::UserSize{savedIndex, savedFitWidth, savedFitHeight};
         w.zoom.ZoomIndex = w.menus.mPrintAlt->Checked() ? w.zoom.ReferenceZoomIndex : ZoomState::ZoomCount;
         w.zoom.ZoomFactors[0] = w.zoom.ZoomFactors[w.zoom.ZoomIndex];
         w.menus.MFitScreenWidth->setChecked(false);
         w.menus.MFitScreenHeight->setChecked(false);
     });
 
-    // Rebuild at print size: it reads the settings and the layout as they are now.
+    // Rebuild at print size: it reads the layout as it is now, and the settings, which keep the user's size.
     step([&] { w.settings->IniWrite(); });
     step([&] { w.layoutBuild->CheckPointShapes(); });
     step([&] {
@@ -192,6 +193,7 @@ void Printing::MPrint_Click() {
     step([&] { w.cardPicture->RestoreBackgroundPicture(true); });
     w.zoom.ZoomFactors[0] = savedFit;
     w.zoom.ZoomIndex = savedIndex;
+    w.zoom.userSize.reset();
     step([&] {
         w.menus.MFitScreenWidth->setChecked(savedFitWidth);
         w.menus.MFitScreenHeight->setChecked(savedFitHeight);

@@ -1,6 +1,7 @@
 // What a print hands over and what it writes, held to the byte: the card picture drawn on the page,
 // the clipboard copy, and the settings, layout and checkpoint files while the card is printed and
-// afterwards, each against a digest in tests/fixtures/printpictures.txt. The timestamp's rows, which
+// afterwards, each against a digest in tests/fixtures/printpictures.txt. The settings file while the
+// card is printed is the user's own, the same bytes as afterwards. The timestamp's rows, which
 // show the time of printing, are painted over before a picture is digested.
 #include "test_print_fixture.h"
 #include "support/case_names.h"
@@ -89,6 +90,9 @@ TEST_P(PrintIdentity, PictureAndFilesAreTheSameToTheByte) {
         EXPECT_EQ(checkpoint, before.layout) << "the checkpoint is not the user's layout";
         checkpointDuring = sha1(checkpoint);
         settingsDuring = sha1(settingsText(home.read(QStringLiteral("VEK.Ini")), home.home()));
+        // The settings file keeps the user's zoom and fit while the card is laid out at the print's.
+        EXPECT_EQ(setting(QStringLiteral("Zoom")), QString::number(before.zoomIndex));
+        EXPECT_EQ(setting(QStringLiteral("Fit")), QStringLiteral("0"));
     };
     if (r.clipboard) {
         QGuiApplication::clipboard()->clear();

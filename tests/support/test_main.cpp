@@ -12,6 +12,8 @@ using TestApplication = QGuiApplication;
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/childprocess.h"
+
 #ifdef VEK_LSAN_SUPPRESSIONS
 // Built with the sanitizers: the leak check reads the suppressions kept in the tree, whoever starts
 // the test program (ctest, its test listing, or a developer by hand); LSAN_OPTIONS may add to them.
@@ -31,5 +33,7 @@ int main(int argc, char** argv) {
 #ifdef VEK_TEST_RESOURCES
     Q_INIT_RESOURCE(vek);
 #endif
+    // Started again by one of its own tests as a child process: that child runs instead of the tests.
+    if (const int code = childprocess::runIfAsked(); code >= 0) return code;
     return RUN_ALL_TESTS();
 }
