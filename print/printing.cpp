@@ -418,6 +418,7 @@ bool Printing::printPrimary(forms::PictureBox& Pic, double X, double Y, int& Pri
     if (!dc) platform::setupPrinter(fallback, name);
     QPrinter& layout = dc ? *dc : fallback;
     platform::PrintJob job(name, layout);
+    job.printer().setPageLayout(printedPage(layout));
     aimAtSetUpFile(job);
     job.options = platform::dialogJobOptions(layout);
     // What the print dialog offered goes with the job; without a set-up the queue's own defaults hold.
@@ -458,6 +459,7 @@ void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, int& P
     if (!setupRuntimePrinter(layout, w))
         platform::raise(platform::ErrNoPrinter, QStringLiteral("The printer \"%1\" is not installed.").arg(name));
     platform::PrintJob job(name, layout);
+    job.printer().setPageLayout(printedPage(layout));
     job.title = platform::applicationTitle();
     // The paper and the tray go with every job, as the printer object's settings did.
     for (const auto& option : {platform::paperJobOption(name, w.Printer.PaperSize),
@@ -647,8 +649,32 @@ void Printing::MeasureRememberedPrinter() {
     if (measureRuntimePrinter()) w.Myprinter.hdc = 1;
 }
 
+QPageLayout Printing::printedPage(const QPrinter& printer) {
+    QPageLayout page = printer.pageLayout();
+    if (page.orientation() != QPageLayout::Landscape || printer.outputFormat() != QPrinter::NativeFormat) return page;
+    // Qt keeps the sheet's edges unturned on a landscape page; the server turns the page so that its
+    // sides meet the sheet's top and bottom. Each edge keeps at least what the sheet has there,
+    // whichever way the page is turned, and what the user added to it.
+    const QMarginsF sheet = page.minimumMargins();
+    const double sides = std::max(sheet.top(), sheet.bottom());
+    const double ends = std::max(sheet.left(), sheet.right());
+    const QMarginsF turned(sides, ends, sides, ends);
+    const QMarginsF added = page.margins() - sheet;
+    page.setMinimumMargins(turned);
+    page.setMargins(QMarginsF(turned.left() + std::max(0.0, added.left()), turned.top() + std::max(0.0, added.top()),
+                              turned.right() + std::max(0.0, added.right()),
+                              turned.bottom() + std::max(0.0, added.bottom())));
+    return page;
+}
+
 void Printing::measure(const QPrinter& printer) {
-    const platform::PrinterCaps caps = platform::printerCaps(printer);
+    // Measured on the page its jobs are laid out on.
+    QPrinter page(QPrinter::HighResolution);
+    page.setOutputFormat(QPrinter::PdfFormat);
+    page.setResolution(printer.resolution());
+    page.setColorMode(printer.colorMode());
+    page.setPageLayout(printedPage(printer));
+    const platform::PrinterCaps caps = platform::printerCaps(page);
     w.Myprinter.PixPerInchx = caps.logPixelsX;
     w.Myprinter.PixPerInchy = caps.logPixelsY;
     w.Myprinter.OffsetX = caps.physicalOffsetX;

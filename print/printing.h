@@ -2,6 +2,7 @@
 // Printing, image export and the clipboard copy through one pipeline; printer set-up.
 #include "platform/printjob.h"
 
+#include <QPageLayout>
 #include <QRgb>
 #include <QString>
 #include <functional>
@@ -49,8 +50,13 @@ public:
     void MeasureRememberedPrinter();
     // Measures the runtime's printer (MainWindow::Printer) as it stands; false when it is not installed.
     bool measureRuntimePrinter();
-    // Fills Myprinter's measurements (resolution, offsets, printable size, colour depth) from a printer.
+    // Fills Myprinter's measurements (resolution, offsets, printable size, colour depth) from a
+    // printer, its page as printedPage gives it.
     void measure(const QPrinter& printer);
+    // The page a printer's jobs are laid out on. A printer's unprintable edges are those of its sheet
+    // standing upright, and a landscape page is turned onto that sheet: its margins are at least the
+    // sheet's edges turned with it, so that nothing drawn falls where the printer cannot print.
+    static QPageLayout printedPage(const QPrinter& printer);
     // Cancels a print job still open and releases the printer.
     void ReleasePrinter();
     // The printer the primary method prints on.

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 // A landscape page set up in the system dialog still gets the card in its own proportions: as wide
-// as it may be (8.1 inches) unless the page's 7.5 printable inches of height hold it smaller.
+// as it may be (8.1 inches) unless the page's 8.0 printable inches of height hold it smaller.
 TEST_F(PrintCupsTest, LandscapePageKeepsTheCardsProportions) {
     START_WITH_SERVER();
     MainWindow& w = win();
@@ -228,16 +228,17 @@ TEST_F(PrintCupsTest, LandscapePageKeepsTheCardsProportions) {
     ASSERT_TRUE(w.printing->dc);
     w.printing->dc->setPageOrientation(QPageLayout::Landscape);
     w.printing->measure(*w.printing->dc);
-    // Letter turned: 11 by 8.5 inches less the queue's margins.
-    ASSERT_NEAR(w.Myprinter.PageWidthInches, 10.5, 0.01);
-    ASSERT_NEAR(w.Myprinter.PageHeightInches, 7.5, 0.01);
+    // Letter turned: 11 by 8.5 inches less the queue's margins turned with the page, a quarter inch
+    // at the top and bottom and half an inch at the sides (the sheet's top and bottom).
+    ASSERT_NEAR(w.Myprinter.PageWidthInches, 10.0, 0.01);
+    ASSERT_NEAR(w.Myprinter.PageHeightInches, 8.0, 0.01);
     const double ratio = double(w.ui->P1->Height()) / w.ui->P1->Width();
     w.printing->MPrint_Click();
     ASSERT_TRUE(cups->waitForCompletedJobs(1));
     const QString pdf = receivedPdf(CupsServer::TraysQueue);
     const QSizeF drawn = printtest::drawnImageInches(pdf);
     EXPECT_NEAR(drawn.height() / drawn.width(), ratio, 0.01) << drawn.width() << " x " << drawn.height();
-    EXPECT_NEAR(drawn.height(), std::min(7.5, 8.1 * ratio), 0.02);
+    EXPECT_NEAR(drawn.height(), std::min(8.0, 8.1 * ratio), 0.02);
 }
 
 // A print server that takes calls but answers none (stopped) is told to the user within a bound,

@@ -7,6 +7,7 @@
 #include "support/case_names.h"
 #include "support/cupsserver.h"
 #include "support/window_fixture.h"
+#include "test_print_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -593,6 +594,47 @@ public:
         combo->setFocus();
         while (combo->currentIndex() != at) QTest::keyClick(combo, combo->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
     }
+    // Turns the page to landscape on the chosen paper in the printer's Properties window, as a user
+    // does: the Properties button, the Page tab, the paper list, the Landscape button, OK.
+    static void turnToLandscape(QPrintDialog& d, const QString& paper) {
+        auto* properties = d.findChild<QPushButton*>(QStringLiteral("properties"));
+        ASSERT_NE(properties, nullptr);
+        ASSERT_TRUE(properties->isEnabled());
+        bool turned = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            auto* landscape = window ? window->findChild<QRadioButton*>(QStringLiteral("landscape")) : nullptr;
+            auto* sizes = window ? window->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")) : nullptr;
+            if (landscape && sizes) {
+                showTab(*window, landscape);
+                const int at = sizes->findText(paper);
+                sizes->setFocus();
+                while (at >= 0 && sizes->currentIndex() != at)
+                    QTest::keyClick(sizes, sizes->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
+                // The button reacts on its circle and caption, not across its whole width.
+                QTest::mouseClick(landscape, Qt::LeftButton, {}, QPoint(8, landscape->height() / 2));
+                turned = landscape->isChecked() && sizes->currentText() == paper;
+            }
+            if (auto* buttons = window ? window->findChild<QDialogButtonBox*>() : nullptr)
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            else if (window)
+                window->close();
+        });
+        QTest::mouseClick(properties, Qt::LeftButton);
+        QTest::qWait(50);
+        ASSERT_TRUE(turned) << "the Properties window did not offer landscape on " << paper.toStdString();
+    }
+    // Brings the tab of a window's tab widget that holds the widget to the front, by a click on it.
+    static void showTab(QWidget& window, QWidget* widget) {
+        for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->widget(i)->isAncestorOf(widget)) continue;
+                QTabBar* bar = tabs->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            }
+        }
+        QTest::qWait(50);
+    }
     static void typeInto(QLineEdit* edit, const QString& text) {
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
@@ -694,3 +736,66 @@ TEST_F(RealPrintDialogTest, CopiesAndSidesChosenInTheDialogGoWithTheJob) {
     const QByteArray pjl = CupsServer::pjlHeader(cups.output(QString::fromLatin1(CupsServer::TraysQueue)));
     EXPECT_TRUE(pjl.contains("@PJL SET DUPLEX=OFF")) << pjl.toStdString();
 }
+
+// Landscape chosen in the printer's Properties window: the server turns the page onto its sheet, and
+// the card keeps its own proportions inside the part of the sheet the printer prints. By hand from
+// the tray queue's description: every paper has 18 points unprintable at the sides and 36 at the top
+// and bottom; turned, those are 36 at the sides and 18 at the top and bottom of the landscape page.
+// The card is 2396 by 2488 pixels, at most 8.1 inches (583.2 points) wide, and made smaller when
+// taller than the page's printable height.
+struct LandscapeCase {
+    const char* paper;
+    double sheetWidth, sheetHeight;  // the portrait sheet the server prints on, in points
+    double cardWidth, cardHeight;    // the card on the landscape page, in inches
+};
+VEK_ROW_NAMES(LandscapeCase, return std::string(row.paper);)
+
+class LandscapeThroughProperties : public RealPrintDialogTest, public ::testing::WithParamInterface<LandscapeCase> {};
+
+TEST_P(LandscapeThroughProperties, CardKeepsItsProportionsInsideThePrintableArea) {
+    VEK_REQUIRE_CUPS(cups);
+    const LandscapeCase& c = GetParam();
+    startWindow(false);
+    setUpWith([&](QPrintDialog& d) {
+        RealDialogPrompts::choosePrinter(d, QString::fromLatin1(CupsServer::TraysQueue));
+        RealDialogPrompts::turnToLandscape(d, QString::fromLatin1(c.paper));
+        QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
+    });
+    print();
+    EXPECT_EQ(real.count(QStringLiteral("msgbox")), 0) << real.lastText().toStdString();
+    ASSERT_TRUE(cups.waitForCompletedJobs(1));
+    const QString pdf = home.home() + QStringLiteral("/received.pdf");
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(CupsServer::pdfPart(cups.output(QString::fromLatin1(CupsServer::TraysQueue))));
+    }
+    // The sheet as it leaves the printer, read back at 50 dots per inch.
+    const int dpi = 50;
+    const QImage sheet = printtest::rasterise(pdf, dpi);
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_NEAR(sheet.width(), c.sheetWidth / 72 * dpi, 1.0);
+    EXPECT_NEAR(sheet.height(), c.sheetHeight / 72 * dpi, 1.0);
+    const QRect ink = printtest::inkBounds(sheet);
+    ASSERT_TRUE(ink.isValid());
+    // Turned onto the sheet, the card's height runs across it and its width down it. Its ink stops
+    // a few hundredths of an inch inside the picture.
+    const double across = ink.width() / double(dpi), down = ink.height() / double(dpi);
+    EXPECT_NEAR(across, c.cardHeight, 0.1) << across << " x " << down;
+    EXPECT_NEAR(down, c.cardWidth, 0.1) << across << " x " << down;
+    // Nothing of it falls where the printer cannot print (a card that fills the printable width
+    // shades the pixel at its edge).
+    const QRectF printable(18.0 / 72 * dpi, 36.0 / 72 * dpi, (c.sheetWidth - 36) / 72 * dpi, (c.sheetHeight - 72) / 72 * dpi);
+    EXPECT_TRUE(printable.adjusted(-1, -1, 1, 1).contains(QRectF(ink))) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+                                                 << ink.height() << " on a sheet of " << sheet.width() << "x" << sheet.height();
+}
+
+// Letter and Legal turned: 720 or 936 by 576 points printable, so the card is 8.0 inches high and
+// 8.0 / 1.0384 = 7.70 wide. A4 turned: 770 by 559, 7.76 high and 7.48 wide. A5 turned: 523 by 384,
+// 5.33 high and 5.14 wide.
+INSTANTIATE_TEST_SUITE_P(Papers, LandscapeThroughProperties,
+                         ::testing::Values(LandscapeCase{"Letter", 612, 792, 7.70, 8.0},
+                                           LandscapeCase{"Legal", 612, 1008, 7.70, 8.0},
+                                           LandscapeCase{"A4", 595, 842, 7.48, 7.76},
+                                           LandscapeCase{"A5", 420, 595, 5.14, 5.33}),
+                         RowName());
