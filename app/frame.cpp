@@ -302,6 +302,16 @@ void Frame::Initialize() {
         w.scale.TwipsPerPixel = forms::twipsPerPixel();
 
         firstRun_ = !w.settings->IniRead(initStep_);
+        // A first run ends fitted to the screen's width. Its settings are written with the fit on
+        // and read back here, as the rebuild that fits it would read them, so that the card is
+        // built once, at the size it is shown at, instead of at the standard zoom and again.
+        bool fittedAhead = false;
+        if (firstRun_) {
+            w.menus.MFitScreenWidth->setChecked(true);
+            w.settings->IniWrite();
+            fittedAhead = w.settings->IniRead(initStep_);
+            if (!fittedAhead) w.menus.MFitScreenWidth->setChecked(false);
+        }
         w.screenSetup->run(initStep_);
         if (w.layoutBuild->openLayout(initStep_)) firstRun_ = true;
         w.layoutBuild->readFontRecords(initStep_);
@@ -352,8 +362,14 @@ void Frame::Initialize() {
         MainWindow::DoEvents();
         if (firstRun_) {
             platform::setCurrentDirectory(w.paths.DataFolder);
-            w.menus.MFitScreenWidth->setChecked(false);
-            w.view->MFitScreenWidth_Click();
+            if (fittedAhead) {
+                // Shown, the window may have gained a frame that narrows the fit.
+                w.view->refitToFrame();
+                w.files->MakeTimeStamp();
+            } else {
+                w.menus.MFitScreenWidth->setChecked(false);
+                w.view->MFitScreenWidth_Click();
+            }
             w.layoutBuild->closeLayout();
             w.settings->IniWrite();
             w.help->HelpCreate();

@@ -136,6 +136,42 @@ TEST_F(SettingsGlueTest, FirstRunEndsWithFitToWidthWrittenAndTheHelpShown) {
     EXPECT_TRUE(tracedSince(QStringLiteral("Initialize step 490: VEK.Ini not found in ") + home.data()));
 }
 
+// A first run is built once, at the fit to the screen's width, instead of at the standard zoom and
+// then again fitted; every line of its trace is written at once, to count the builds.
+TEST_F(SettingsGlueTest, AFirstRunBuildsTheCardOnceAtTheFittedSize) {
+    forms::setTwipsPerPixelOverride(15);
+    home.write(QStringLiteral("Definitions.Ini"), smallLayout());
+    platform::setFakePointer(true);
+    w = std::make_unique<MainWindow>();
+    w->flags.TraceAll = true;
+    try {
+        w->frame->Form_Load();
+    } catch (const forms::ProgramEnd&) {
+        ended = true;
+    }
+    ASSERT_FALSE(ended || w->Ended);
+    int builds = 0;
+    QStringList drawn;
+    for (const QString& line : QString::fromLatin1(home.read(QStringLiteral("Trace.txt"))).split(QLatin1Char('\n'))) {
+        const QString message = line.trimmed().section(QLatin1Char(' '), 1);
+        if (message == QLatin1String("Initialize")) ++builds;
+        if (message.startsWith(QLatin1String("SetImageSize ")) && !message.startsWith(QLatin1String("SetImageSize results")))
+            drawn << message;
+    }
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(checked("MFitScreenWidth"));
+    ASSERT_NE(win().zoom.ZoomFactors[0], 0);
+    // Only ever the fitted size.
+    ASSERT_FALSE(drawn.isEmpty());
+    const QString fitted = QStringLiteral("SetImageSize %1, 0, 0").arg(QString::number(float(win().zoom.ZoomFactors[0]), 'g', 7));
+    for (const QString& d : drawn) EXPECT_EQ(d.toStdString(), fitted.toStdString());
+    const QByteArray file = home.read(QStringLiteral("VEK.Ini"));
+    EXPECT_TRUE(file.contains("\r\nFit=1 ")) << file.toStdString();
+    EXPECT_TRUE(file.contains("\r\nZoom=4 "));
+    EXPECT_TRUE(file.contains("\r\nColorScheme=0 "));
+    EXPECT_TRUE(win().help->showing());
+}
+
 TEST_F(SettingsGlueTest, AFailedWriteIsTracedAndTheProgramGoesOn) {
     startWith("' settings\r\n");
     ASSERT_FALSE(ended);
