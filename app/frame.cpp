@@ -10,6 +10,7 @@
 #include "app/tracelog.h"
 #include "card/cardpack.h"
 #include "card/cardpicture.h"
+#include "card/levelwarm.h"
 #include "card/palette.h"
 #include "card/view.h"
 #include "design/designer.h"
@@ -293,6 +294,8 @@ void Frame::startupFailed(int number, const QString& description) {
 
 void Frame::Initialize() {
     w.Traceit(QStringLiteral("Initialize"));
+    // What this build measures is what a build at a neighbouring size will measure too.
+    w.view->warmer().buildStarting();
     initStep_ = 100;
     try {
         platform::setCurrentDirectory(w.paths.DataFolder);

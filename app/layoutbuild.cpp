@@ -202,62 +202,83 @@ void LayoutBuild::GetOffsets() {
     try {
         w.Traceit(QStringLiteral("GetOffsets"));
         MainControls& c = *w.ui;
-        auto& off = w.layout.CharOffsets;
-        auto& ext = w.layout.CircleExtents;
-        const QString check = QString(QChar(w.menus.mFillIn->Checked() ? 110 : 252));
-        const QString circle = QString(QChar(161));
-        double scratchR = 0, scratchT = 0;
-
         forms::Label& mark = (*c.AMark)(0);
-        mark.setFontName(w.fonts.Symfont);
-        mark.setCaption(check);
-        mark.setFontSize(w.scale.SymbolSizeSmall);
-        Calibrate(mark, off[1][1][1], off[1][1][2], scratchR = 0, scratchT = 0);
-        mark.setCaption(circle);
-        ext[1][1] = ext[1][2] = -1;
-        Calibrate(mark, off[2][1][1], off[2][1][2], ext[1][1], ext[1][2]);
-
-        mark.setFontSize(w.scale.SymbolSizeMedium);
-        ext[2][1] = ext[2][2] = -1;
-        Calibrate(mark, off[2][2][1], off[2][2][2], ext[2][1], ext[2][2]);
-        mark.setCaption(check);
-        Calibrate(mark, off[1][2][1], off[1][2][2], scratchR = 0, scratchT = 0);
-
-        mark.setFontSize(w.scale.SymbolSizeLarge);
-        Calibrate(mark, off[1][3][1], off[1][3][2], scratchR = 0, scratchT = 0);
-        mark.setCaption(circle);
-        ext[3][1] = ext[3][2] = -1;
-        Calibrate(mark, off[2][3][1], off[2][3][2], ext[3][1], ext[3][2]);
-        mark.setCaption(QString());
-
         forms::Label& text = (*c.AText)(0);
+        mark.setFontName(w.fonts.Symfont);
         text.setFontName(w.fonts.Normalfont);
-        text.setCaption(QStringLiteral("["));
-        const double sizes[4] = {0, w.scale.TextSizeSmall, w.scale.TextSizeMedium, w.scale.TextSizeLarge};
-        for (int s = 1; s <= 3; ++s) {
-            text.setFontSize(sizes[s]);
-            Calibrate(text, off[3][s][1], off[3][s][2], scratchR = 0, scratchT = 0);
-        }
+        const ScaleState& s = w.scale;
+        const GlyphSizes sizes{{0, s.SymbolSizeSmall, s.SymbolSizeMedium, s.SymbolSizeLarge},
+                               {0, s.TextSizeSmall, s.TextSizeMedium, s.TextSizeLarge}};
+        measureOffsets(carrier(mark), carrier(text), sizes, &w.layout.CharOffsets, &w.layout.CircleExtents);
+        // The templates are left as the measuring leaves them: the largest size, no caption.
+        mark.setFontSize(sizes.symbol[3]);
+        mark.setCaption(QString());
+        text.setFontSize(sizes.text[3]);
         text.setCaption(QString());
     } catch (const platform::RuntimeError& e) {
         w.Traceit(QStringLiteral("Error in GetOffsets %1, %2").arg(e.number()).arg(e.description()));
     }
 }
 
+LayoutBuild::GlyphCarrier LayoutBuild::carrier(const forms::Label& l) { return {l.font(), l.ForeColor()}; }
+
+void LayoutBuild::warmOffsets(const GlyphSizes& sizes) {
+    MainControls& c = *w.ui;
+    forms::Font symbol = (*c.AMark)(0).font();
+    symbol.setName(w.fonts.Symfont);
+    forms::Font normal = (*c.AText)(0).font();
+    normal.setName(w.fonts.Normalfont);
+    measureOffsets({symbol, (*c.AMark)(0).ForeColor()}, {normal, (*c.AText)(0).ForeColor()}, sizes, nullptr, nullptr);
+}
+
+void LayoutBuild::measureOffsets(const GlyphCarrier& mark, const GlyphCarrier& text, const GlyphSizes& sizes,
+                                 double (*offsets)[4][4][3], double (*extents)[4][3]) {
+    double none[4][4][3] = {}, noExtents[4][3] = {};
+    auto& off = offsets ? *offsets : none;
+    auto& ext = extents ? *extents : noExtents;
+    const QString check = QString(QChar(w.menus.mFillIn->Checked() ? 110 : 252));
+    const QString circle = QString(QChar(161));
+    double scratchR = 0, scratchT = 0;
+    forms::Font f = mark.font;
+    const auto glyph = [&](double size, const QString& caption, double& l, double& b, double& r, double& t) {
+        f.setSize(size);
+        calibrateGlyph(f, mark.foreColor, caption, l, b, r, t);
+    };
+    glyph(sizes.symbol[1], check, off[1][1][1], off[1][1][2], scratchR = 0, scratchT = 0);
+    ext[1][1] = ext[1][2] = -1;
+    glyph(sizes.symbol[1], circle, off[2][1][1], off[2][1][2], ext[1][1], ext[1][2]);
+    ext[2][1] = ext[2][2] = -1;
+    glyph(sizes.symbol[2], circle, off[2][2][1], off[2][2][2], ext[2][1], ext[2][2]);
+    glyph(sizes.symbol[2], check, off[1][2][1], off[1][2][2], scratchR = 0, scratchT = 0);
+    glyph(sizes.symbol[3], check, off[1][3][1], off[1][3][2], scratchR = 0, scratchT = 0);
+    ext[3][1] = ext[3][2] = -1;
+    glyph(sizes.symbol[3], circle, off[2][3][1], off[2][3][2], ext[3][1], ext[3][2]);
+
+    f = text.font;
+    for (int s = 1; s <= 3; ++s) {
+        f.setSize(sizes.text[s]);
+        calibrateGlyph(f, text.foreColor, QStringLiteral("["), off[3][s][1], off[3][s][2], scratchR = 0, scratchT = 0);
+    }
+}
+
 bool LayoutBuild::Calibrate(forms::Label& glyph, double& left, double& bottom, double& right, double& top) {
+    return calibrateGlyph(glyph.font(), glyph.ForeColor(), glyph.Caption(), left, bottom, right, top);
+}
+
+bool LayoutBuild::calibrateGlyph(const forms::Font& font, long foreColor, const QString& caption, double& left,
+                                 double& bottom, double& right, double& top) {
     try {
         forms::PictureBox& box = *w.ui->PTest;
         const int tpp = w.scale.TwipsPerPixel > 0 ? w.scale.TwipsPerPixel : forms::twipsPerPixel();
-        const forms::Font& font = glyph.font();
         const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
                                 .arg(font.Name, QString::number(font.Size, 'g', 17))
                                 .arg(font.Bold ? 1 : 0)
-                                .arg(glyph.ForeColor())
+                                .arg(foreColor)
                                 .arg(box.BackColor())
                                 .arg(tpp)
                                 .arg(right < 0 ? 1 : 0)
                                 .arg(top < 0 ? 1 : 0)
-                                .arg(glyph.Caption());
+                                .arg(caption);
         if (const auto it = calibrated_.constFind(key); it != calibrated_.constEnd()) {
             if (it->none) return true;
             left = it->left;
@@ -270,12 +291,11 @@ bool LayoutBuild::Calibrate(forms::Label& glyph, double& left, double& bottom, d
         box.CurrentY = 0;
         box.Cls();
         forms::Font& f = box.font();
-        f.Name = glyph.font().Name;
-        f.Bold = glyph.font().Bold;
-        f.Size = glyph.font().Size;
-        const QString caption = glyph.Caption();
+        f.Name = font.Name;
+        f.Bold = font.Bold;
+        f.Size = font.Size;
         box.Move(box.Left(), box.Top(), box.TextWidth(caption), box.TextHeight(caption));
-        box.setForeColor(glyph.ForeColor());
+        box.setForeColor(foreColor);
         const double width = box.Width(), height = box.Height();
         const long background = box.Point(0, 0);
         box.CurrentX = 0;

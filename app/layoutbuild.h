@@ -3,6 +3,7 @@
 // (the layout build's steps 1280 to 2400), the glyph metrics, the template update check and the
 // layout checkpoint.
 #include "app/layoutfile.h"
+#include "forms/font.h"
 #include "platform/textfile.h"
 
 #include <QByteArray>
@@ -28,6 +29,14 @@ public:
     // Measures where the ink of a label's caption lies in its box (twips); a negative right or top
     // asks for that edge too. Returns false when the left and the bottom edge were found.
     bool Calibrate(forms::Label& glyph, double& left, double& bottom, double& right, double& top);
+    // The point sizes of the marks' and the texts' three size codes (element 0 unused).
+    struct GlyphSizes {
+        double symbol[4];
+        double text[4];
+    };
+    // Measures the glyphs of the metrics at these sizes, keeping what it finds for the build that
+    // asks for them; it writes no trace and changes no field of the card.
+    void warmOffsets(const GlyphSizes& sizes);
     // Steps 1700 to 2400: marks, text fields and the tab sequence.
     void buildFields(int& step);
     // Closes the layout file if it is still open.
@@ -70,6 +79,17 @@ private:
         std::vector<int> tabSequence;
     };
     std::optional<ParsedFields> parsed_;
+    // What a glyph is drawn with while it is measured.
+    struct GlyphCarrier {
+        forms::Font font;
+        long foreColor;
+    };
+    static GlyphCarrier carrier(const forms::Label& l);
+    // The glyphs of the metrics at these sizes; the offsets and extents are filled in when given.
+    void measureOffsets(const GlyphCarrier& mark, const GlyphCarrier& text, const GlyphSizes& sizes,
+                        double (*offsets)[4][4][3], double (*extents)[4][3]);
+    bool calibrateGlyph(const forms::Font& font, long foreColor, const QString& caption, double& left, double& bottom,
+                        double& right, double& top);
     // What Calibrate found, by everything that decides it: every rebuild measures the same glyphs.
     struct Ink {
         bool none;

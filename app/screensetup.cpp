@@ -211,41 +211,41 @@ void ScreenSetup::refitWhenIdle() {
     });
 }
 
+float ScreenSetup::smallTextBase() const {
+    if (w.menus.mSmallerTextFont->Checked()) return 9.5f;
+    if (w.menus.mLargerTextFont->Checked()) return 12.5f;
+    if (w.menus.mBigTextFont->Checked()) return 14;
+    return 11;
+}
+
+LayoutBuild::GlyphSizes ScreenSetup::sizesAt(float scale, float smallBase) {
+    // Kept in single precision, as the sizes are, and as the font takes them.
+    const auto realized = [scale](float points) {
+        return double(float(forms::realizedSize(double(scale * points), forms::twipsPerPixel())));
+    };
+    return {{0, realized(18.0f), realized(22.0f), realized(30.0f)}, {0, realized(smallBase), realized(14.0f), realized(18.0f)}};
+}
+
+float ScreenSetup::scaleAt(double cardWidthTwips, int twipsPerPixel) {
+    return float(double(forms::toPx(cardWidthTwips, twipsPerPixel) * twipsPerPixel)) / float(twipsPerPixel * 1198);
+}
+
 void ScreenSetup::fontSizes(int& step) {
     MainControls& c = *w.ui;
     ScaleState& s = w.scale;
     const float scale = float(s.ScaleFactor);
 
     step = 900;
-    float small = 11;
-    if (w.menus.mSmallerTextFont->Checked())
-        small = 9.5f;
-    else if (w.menus.mLargerTextFont->Checked())
-        small = 12.5f;
-    else if (w.menus.mBigTextFont->Checked())
-        small = 14;
-    s.TextSizeSmall = scale * small;
-    s.TextSizeMedium = scale * 14.0f;
-    s.TextSizeLarge = scale * 18.0f;
-    s.SymbolSizeSmall = scale * 18.0f;
-    s.SymbolSizeMedium = scale * 22.0f;
-    s.SymbolSizeLarge = scale * 30.0f;
-
-    step = 1000;
     // Every later user works with the sizes the fonts really take.
+    const LayoutBuild::GlyphSizes sizes = sizesAt(scale, smallTextBase());
+    step = 1000;
+    s.TextSizeSmall = sizes.text[1];
+    s.TextSizeMedium = sizes.text[2];
+    s.TextSizeLarge = sizes.text[3];
+    s.SymbolSizeSmall = sizes.symbol[1];
+    s.SymbolSizeMedium = sizes.symbol[2];
+    s.SymbolSizeLarge = sizes.symbol[3];
     forms::Font& f = c.Testtext->font();
-    const auto realize = [&f](double& size) {
-        f.setSize(size);
-        size = float(f.Size);
-    };
-    f.setName(w.fonts.Normalfont);
-    realize(s.TextSizeSmall);
-    realize(s.TextSizeMedium);
-    realize(s.TextSizeLarge);
-    f.setName(w.fonts.Symfont);
-    realize(s.SymbolSizeSmall);
-    realize(s.SymbolSizeMedium);
-    realize(s.SymbolSizeLarge);
 
     step = 1100;
     f.setName(w.fonts.Normalfont);

@@ -1,5 +1,7 @@
 #pragma once
 // Scale, pens, window placement and font sizes (the layout build's steps 600 to 1250).
+#include "app/layoutbuild.h"
+
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
@@ -46,6 +48,13 @@ public:
     // with it (a fit factor, which allows for the frame, is worked out again first), as soon as
     // nothing else is being built.
     void windowMoved();
+
+    // The small text size before the scale: the text size option's.
+    float smallTextBase() const;
+    // The point sizes the fonts really take for the marks' and the texts' size codes at a scale.
+    static LayoutBuild::GlyphSizes sizesAt(float scale, float smallBase);
+    // The scale of the layout on a card picture this wide (twips), as the picture box takes it.
+    static float scaleAt(double cardWidthTwips, int twipsPerPixel);
     // Watches the window's surface (made anew when the window's kind changes) for those moves.
     void watchFrame();
 

@@ -1,9 +1,11 @@
 // Times one zoom step, the whole rebuild of the view, on the full card's layout template with a
 // filled-in card, and the repaint of the card after it; steps to a level not yet shown in the
 // run and steps back to a level shown before are reported apart. Then File > Open of the filled
-// card: the card cleared and the file loaded into the fields.
+// card: the card cleared and the file loaded into the fields. Between two steps the program is
+// left idle as long as a user's keystrokes leave it, so that what it does while idle runs.
 //
-//   bench_zoom [rounds]      (default 15; run with QT_QPA_PLATFORM=offscreen on a headless machine)
+//   bench_zoom [rounds] [idle ms]   (default 15 rounds, 200 ms idle; 0 ms steps back to back;
+//                                    run with QT_QPA_PLATFORM=offscreen on a headless machine)
 #include "bench_window.h"
 
 #include "card/view.h"
@@ -11,6 +13,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -30,6 +34,7 @@ void report(const char* what, std::vector<double> ms) {
 int main(int argc, char** argv) {
     bench::Session session(argc, argv, 15);
     const int rounds = session.runs;
+    const int idleMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 200;
     std::unique_ptr<MainWindow> window = bench::startFullCard(session.home, "bench_zoom");
     if (!window) return 1;
     MainWindow& w = *window;
@@ -40,7 +45,14 @@ int main(int argc, char** argv) {
 
     std::set<int> seen{w.zoom.ZoomIndex};
     std::vector<double> fresh, back, paint;
+    auto idle = [&] {
+        if (idleMs == 0) return;
+        QEventLoop loop;
+        QTimer::singleShot(idleMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
     auto step = [&](int direction) {
+        idle();
         const bool known = seen.count(w.zoom.ZoomIndex + direction) > 0;
         const double ms = bench::timed([&] { direction > 0 ? w.view->MZoomIn_Click() : w.view->MZoomOut_Click(); });
         (known ? back : fresh).push_back(ms);
@@ -52,8 +64,9 @@ int main(int argc, char** argv) {
     while (w.zoom.ZoomIndex < ZoomState::ZoomCount) step(+1);
     for (int r = 0; r < rounds; ++r) step(r % 2 == 0 ? -1 : +1);
 
-    std::printf("bench_zoom: %d marks, %d text fields; one zoom step (the whole rebuild) and the repaint after it\n",
-                std::max(0, c.AMark->UBound()), std::max(0, c.AText->UBound()));
+    std::printf("bench_zoom: %d marks, %d text fields; one zoom step (the whole rebuild) and the repaint after it, "
+                "%d ms idle before each step\n",
+                std::max(0, c.AMark->UBound()), std::max(0, c.AText->UBound()), idleMs);
     report("step to a level not shown before", fresh);
     report("step back to a level shown before", back);
     report("repaint of the card after a step", paint);

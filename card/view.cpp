@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/tracetext.h"
 #include "card/cardpicture.h"
+#include "card/levelwarm.h"
 #include "card/marks.h"
 #include "card/texts.h"
 #include "design/designer.h"
@@ -105,7 +106,7 @@ private:
     quint64 lastTime_ = 0;
 };
 
-CardView::CardView(MainWindow& w) : w(w) {}
+CardView::CardView(MainWindow& w) : w(w), warmer_(std::make_unique<LevelWarmer>(w)) {}
 CardView::~CardView() = default;
 
 void CardView::installKeyPreview() {
@@ -210,6 +211,19 @@ int CardView::levelAboveFit(const double* factors, int count, double fit, int cu
 void CardView::MZoomIn_Click() { zoomStep(+1); }
 void CardView::MZoomOut_Click() { zoomStep(-1); }
 
+int CardView::levelBeforeStep(bool in) const {
+    const auto& z = w.zoom;
+    if (z.ZoomFactors[0] == 0) return z.ZoomIndex;
+    return in ? levelBelowFit(z.ZoomFactors.data(), ZoomState::ZoomCount, z.ZoomFactors[0], z.ZoomIndex)
+              : levelAboveFit(z.ZoomFactors.data(), ZoomState::ZoomCount, z.ZoomFactors[0], z.ZoomIndex);
+}
+
+int CardView::levelAfterStep(int direction) const {
+    const bool in = direction > 0;
+    const int from = levelBeforeStep(in);
+    return (in ? from < ZoomState::ZoomCount : from > 1) ? from + (in ? 1 : -1) : 0;
+}
+
 // One level up (+1) or down (-1). A fit mode in force ends first, at the level next to the fit
 // factor on the side of the step.
 void CardView::zoomStep(int direction) {
@@ -221,8 +235,7 @@ void CardView::zoomStep(int direction) {
         auto& z = w.zoom;
         bool leftFit = false;
         if (z.ZoomFactors[0] != 0) {
-            z.ZoomIndex = in ? levelBelowFit(z.ZoomFactors.data(), ZoomState::ZoomCount, z.ZoomFactors[0], z.ZoomIndex)
-                             : levelAboveFit(z.ZoomFactors.data(), ZoomState::ZoomCount, z.ZoomFactors[0], z.ZoomIndex);
+            z.ZoomIndex = levelBeforeStep(in);
             z.ZoomFactors[0] = 0;
             w.menus.MFitScreenWidth->setChecked(false);
             w.menus.MFitScreenHeight->setChecked(false);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+class LevelWarmer;
 class MainWindow;
 namespace forms { class Label; }
 class QObject;
@@ -38,6 +39,11 @@ public:
     // With a fit mode in force, works the fit factor out again for the window's frame as it is
     // now; a new factor rebuilds the view. True when it did.
     bool refitToFrame();
+
+    // The level a zoom step in (+1) or out (-1) would show now; 0 at the end of the table.
+    int levelAfterStep(int direction) const;
+    // Makes the neighbouring levels' fonts ready while the program is idle.
+    LevelWarmer& warmer() { return *warmer_; }
 
     // Routes every key of the main window through Form_KeyDown before the focused control sees it.
     void installKeyPreview();
@@ -78,6 +84,7 @@ private:
     void fontSizeClick(TextSize size);
     void restyleFields(const std::function<void(forms::Label&)>& style);
     void fitClick(bool toWidth);
+    int levelBeforeStep(bool in) const;
     // The factor that fits the card to the screen's width or height less the taskbar and the
     // window's frame.
     double fitFactor(bool toWidth);
@@ -92,4 +99,5 @@ private:
     MainWindow& w;
     int beeps_ = 0;
     std::unique_ptr<QObject> keyPreview_;
+    std::unique_ptr<LevelWarmer> warmer_;
 };

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <cmath>
 
 namespace forms {
@@ -152,8 +154,13 @@ struct Measures {
     int wholeAscent = -1;
 };
 
-Measures& measuresOf(const Font& f, int tpp) {
+std::unordered_map<MeasureKey, Measures, MeasureKeyHash>& measuredFonts() {
     static std::unordered_map<MeasureKey, Measures, MeasureKeyHash> fonts;
+    return fonts;
+}
+
+Measures& measuresOf(const Font& f, int tpp) {
+    auto& fonts = measuredFonts();
     MeasureKey key{f.Name, pixelSize(f, tpp), f.Bold, f.Italic, f.Underline};
     auto it = fonts.find(key);
     if (it == fonts.end()) it = fonts.emplace(std::move(key), Measures(toQFont(f, tpp))).first;
@@ -172,25 +179,101 @@ qreal keptMeasure(QHash<QString, qreal>& table, qsizetype bound, const QString& 
     return value;
 }
 
+struct LoggedKey {
+    MeasureKey font;
+    int kind;
+    QString text;
+    bool operator==(const LoggedKey&) const = default;
+};
+
+struct LoggedKeyHash {
+    std::size_t operator()(const LoggedKey& k) const {
+        return MeasureKeyHash()(k.font) ^ (std::size_t(k.kind) << 7) ^ (qHash(k.text) * 31);
+    }
+};
+
+struct MeasureLog {
+    bool on = false;
+    std::vector<MeasureRequest> requests;
+    std::unordered_set<LoggedKey, LoggedKeyHash> seen;
+};
+
+MeasureLog& measureLog() {
+    static MeasureLog log;
+    return log;
+}
+
+void logRequest(const Font& f, int tpp, MeasureRequest::Kind kind, const QString& text = QString()) {
+    MeasureLog& log = measureLog();
+    if (!log.on) return;
+    if (!log.seen.insert(LoggedKey{MeasureKey{f.Name, pixelSize(f, tpp), f.Bold, f.Italic, f.Underline}, int(kind), text})
+             .second)
+        return;
+    log.requests.push_back(MeasureRequest{f, kind, text});
+}
+
 }  // namespace
 
+void startMeasureLog() {
+    MeasureLog& log = measureLog();
+    log.requests.clear();
+    log.seen.clear();
+    log.on = true;
+}
+
+std::vector<MeasureRequest> takeMeasureLog() {
+    MeasureLog& log = measureLog();
+    log.on = false;
+    log.seen.clear();
+    return std::exchange(log.requests, {});
+}
+
+void measureAgain(const MeasureRequest& r, int tpp) {
+    MeasureLog& log = measureLog();
+    const bool wasOn = std::exchange(log.on, false);
+    switch (r.kind) {
+    case MeasureRequest::Advance: textAdvancePx(r.font, tpp, r.text); break;
+    case MeasureRequest::InkHeight: inkHeightPx(r.font, tpp, r.text); break;
+    case MeasureRequest::WholeAscent: wholeAscentPx(r.font, tpp); break;
+    case MeasureRequest::LineHeight: lineHeightPx(r.font, tpp); break;
+    case MeasureRequest::Drawing: drawingFont(r.font, tpp); break;
+    }
+    log.on = wasOn;
+}
+
+bool measuresMade(const Font& f, int tpp) {
+    return measuredFonts().count(MeasureKey{f.Name, pixelSize(f, tpp), f.Bold, f.Italic, f.Underline}) > 0;
+}
+
+void forgetMeasures() { measuredFonts().clear(); }
+
 double textAdvancePx(const Font& f, int tpp, const QString& text) {
+    logRequest(f, tpp, MeasureRequest::Advance, text);
     Measures& m = measuresOf(f, tpp);
     return keptMeasure(m.advances, 8192, text, [&] { return m.metrics.horizontalAdvance(text); });
 }
 
 double inkHeightPx(const Font& f, int tpp, const QString& text) {
+    logRequest(f, tpp, MeasureRequest::InkHeight, text);
     Measures& m = measuresOf(f, tpp);
     return keptMeasure(m.inkHeights, 1024, text, [&] { return m.metrics.tightBoundingRect(text).height(); });
 }
 
 int wholeAscentPx(const Font& f, int tpp) {
+    logRequest(f, tpp, MeasureRequest::WholeAscent);
     Measures& m = measuresOf(f, tpp);
     if (m.wholeAscent < 0) m.wholeAscent = QFontMetrics(m.font).ascent();
     return m.wholeAscent;
 }
 
-const QFont& drawingFont(const Font& f, int tpp) { return measuresOf(f, tpp).font; }
-double lineHeightPx(const Font& f, int tpp) { return measuresOf(f, tpp).metrics.height(); }
+const QFont& drawingFont(const Font& f, int tpp) {
+    logRequest(f, tpp, MeasureRequest::Drawing);
+    return measuresOf(f, tpp).font;
+}
+
+double lineHeightPx(const Font& f, int tpp) {
+    logRequest(f, tpp, MeasureRequest::LineHeight);
+    return measuresOf(f, tpp).metrics.height();
+}
 
 }  // namespace forms

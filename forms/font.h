@@ -5,6 +5,7 @@
 // mapped to Unicode glyphs of an installed font.
 #include <QFont>
 #include <QString>
+#include <vector>
 
 namespace forms {
 
@@ -42,5 +43,25 @@ double lineHeightPx(const Font& f, int twipsPerPixel);
 int wholeAscentPx(const Font& f, int twipsPerPixel);
 // The height of the ink of a text (its tight bounding rectangle).
 double inkHeightPx(const Font& f, int twipsPerPixel, const QString& text);
+
+// What the measures above were asked for while a log is kept: a build of the card asks for the
+// same kinds of fonts and texts at every size, so the fonts of another size can be made ready
+// from the log of this one while the program is idle.
+struct MeasureRequest {
+    enum Kind { Advance, InkHeight, WholeAscent, LineHeight, Drawing };
+    Font font;
+    Kind kind = Advance;
+    QString text;
+};
+// Starts a log afresh; each different request is logged once.
+void startMeasureLog();
+// Ends the log and hands over what it holds.
+std::vector<MeasureRequest> takeMeasureLog();
+// Asks for a measure as the request did (never logged); the answer is kept as any other.
+void measureAgain(const MeasureRequest& request, int twipsPerPixel);
+// Whether the font's measures are made already.
+bool measuresMade(const Font& f, int twipsPerPixel);
+// Lets go of every font's measures; each is made again when next asked for.
+void forgetMeasures();
 
 }  // namespace forms

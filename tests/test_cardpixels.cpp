@@ -4,10 +4,12 @@
 // either side, must give the same pixels as the first visit.
 #include "test_view_fixture.h"
 
+#include "card/levelwarm.h"
 #include "support/fixtures.h"
 
 #include <QCryptographicHash>
 #include <QImage>
+#include <functional>
 #include <map>
 
 namespace {
@@ -57,53 +59,69 @@ protected:
             .arg(img.height())
             .arg(QString::fromLatin1(h.result().toHex()));
     }
+
+    // Every level from both sides and the fit; beforeStep runs before every step.
+    void walkEveryLevel(const std::function<void()>& beforeStep) {
+        startView();
+        ASSERT_TRUE(layoutBuilt()) << "the full card's layout was not built";
+        MainWindow& w = win();
+        ASSERT_EQ(w.zoom.ZoomIndex, 4);
+        fillFullCard();
+
+        // Down to the smallest level, up to the largest, down again: every level seen at least
+        // twice, reached from below and from above.
+        std::map<int, QString> firstVisit;
+        auto visit = [&] {
+            const int level = w.zoom.ZoomIndex;
+            const QString d = digest(QStringLiteral("level %1").arg(level));
+            auto [it, fresh] = firstVisit.emplace(level, d);
+            if (!fresh) {
+                EXPECT_EQ(d.toStdString(), it->second.toStdString()) << "level " << level << " came back different";
+            }
+        };
+        // The card as filled in has not been through a rebuild yet (its texts are not fitted):
+        // the first picture is taken after one.
+        while (w.zoom.ZoomIndex > 1) {
+            beforeStep();
+            w.view->MZoomOut_Click();
+            visit();
+        }
+        while (w.zoom.ZoomIndex < 11) {
+            beforeStep();
+            w.view->MZoomIn_Click();
+            visit();
+        }
+        while (w.zoom.ZoomIndex > 4) {
+            beforeStep();
+            w.view->MZoomOut_Click();
+            visit();
+        }
+        ASSERT_EQ(firstVisit.size(), 11u);
+
+        // The fit to the screen's width, on and off again.
+        beforeStep();
+        w.view->MFitScreenWidth_Click();
+        ASSERT_TRUE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
+        const QString fit = digest(QStringLiteral("fit width %1").arg(w.zoom.ZoomFactors[0], 0, 'f', 6));
+        beforeStep();
+        w.view->MFitScreenWidth_Click();
+        visit();
+
+        QString ordered;
+        for (const auto& [level, d] : firstVisit) ordered += d;
+        ordered += fit;
+        expectGolden(ordered.toLatin1(), fixtureBytes(QStringLiteral("cardpixels.txt")), QStringLiteral("cardpixels.txt"));
+    }
 };
 
-TEST_F(CardPixelsTest, EveryZoomLevelAndTheFitShowTheCardsPixelsAsBefore) {
-    startView();
-    ASSERT_TRUE(layoutBuilt()) << "the full card's layout was not built";
-    MainWindow& w = win();
-    ASSERT_EQ(w.zoom.ZoomIndex, 4);
-    fillFullCard();
+TEST_F(CardPixelsTest, EveryZoomLevelAndTheFitShowTheCardsPixelsAsBefore) { walkEveryLevel([] {}); }
 
-    // Down to the smallest level, up to the largest, down again: every level seen at least
-    // twice, reached from below and from above.
-    std::map<int, QString> firstVisit;
-    auto visit = [&] {
-        const int level = w.zoom.ZoomIndex;
-        const QString d = digest(QStringLiteral("level %1").arg(level));
-        auto [it, fresh] = firstVisit.emplace(level, d);
-        if (!fresh) {
-            EXPECT_EQ(d.toStdString(), it->second.toStdString()) << "level " << level << " came back different";
-        }
-    };
-    // The card as filled in has not been through a rebuild yet (its texts are not fitted):
-    // the first picture is taken after one.
-    while (w.zoom.ZoomIndex > 1) {
-        w.view->MZoomOut_Click();
-        visit();
-    }
-    while (w.zoom.ZoomIndex < 11) {
-        w.view->MZoomIn_Click();
-        visit();
-    }
-    while (w.zoom.ZoomIndex > 4) {
-        w.view->MZoomOut_Click();
-        visit();
-    }
-    ASSERT_EQ(firstVisit.size(), 11u);
-
-    // The fit to the screen's width, on and off again.
-    w.view->MFitScreenWidth_Click();
-    ASSERT_TRUE(w.menu(QStringLiteral("MFitScreenWidth")).Checked());
-    const QString fit = digest(QStringLiteral("fit width %1").arg(w.zoom.ZoomFactors[0], 0, 'f', 6));
-    w.view->MFitScreenWidth_Click();
-    visit();
-
-    QString ordered;
-    for (const auto& [level, d] : firstVisit) ordered += d;
-    ordered += fit;
-    expectGolden(ordered.toLatin1(), fixtureBytes(QStringLiteral("cardpixels.txt")), QStringLiteral("cardpixels.txt"));
+// What the program makes ready while it is idle between two steps changes no pixel.
+TEST_F(CardPixelsTest, IdleTimeBetweenTheStepsLeavesEveryLevelsPixelsAsBefore) {
+    walkEveryLevel([this] {
+        LevelWarmer& warmer = win().view->warmer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !warmer.pending(); }, 10000)) << "the idle work did not end";
+    });
 }
 
 }  // namespace
