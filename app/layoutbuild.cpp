@@ -668,7 +668,8 @@ void LayoutBuild::setAsideNoLayout() {
 
 // ---- the layout checkpoint ----
 
-void LayoutBuild::CheckPointShapes() {
+bool LayoutBuild::CheckPointShapes(QString* failure) {
+    bool writing = false;
     try {
         w.Traceit(QStringLiteral("CheckPointShapes"));
         platform::setCurrentDirectory(w.paths.DataFolder);
@@ -683,15 +684,38 @@ void LayoutBuild::CheckPointShapes() {
             throw platform::FileError(platform::ErrFileExists, QStringLiteral("File already exists"), problem,
                                       QDir(w.paths.DataFolder).filePath(kCheckpointFile));
         }
-        w.designer->saveLayout();
-        platform::setCurrentDirectory(w.paths.DataFolder);
-        if (!platform::fileExists(kLayoutFile)) {
-            // Nothing could be written in its place: the user's layout goes back at once.
+        // Nothing written in its place: the user's layout goes back at once.
+        const auto putBack = [&] {
+            platform::setCurrentDirectory(w.paths.DataFolder);
+            if (platform::fileExists(kLayoutFile)) return false;
             platform::renameFile(kCheckpointFile, kLayoutFile);
-            platform::raise(platform::ErrPathFile, QStringLiteral("Path/File access error"));
+            return true;
+        };
+        writing = true;
+        try {
+            w.designer->saveLayout(failure ? Designer::OnFailure::Raise : Designer::OnFailure::Tell);
+        } catch (const platform::RuntimeError&) {
+            try {
+                putBack();
+            } catch (const platform::RuntimeError& e) {
+                // Left as the checkpoint, which the next start puts back; the write's failure is the one told.
+                w.Traceit(QStringLiteral("Error in CheckPointShapes %1, %2").arg(e.number()).arg(e.description()));
+            }
+            throw;
         }
+        if (putBack()) platform::raise(platform::ErrPathFile, QStringLiteral("Path/File access error"));
+        return true;
     } catch (const platform::RuntimeError& e) {
         w.Traceit(QStringLiteral("Error in CheckPointShapes %1, %2").arg(e.number()).arg(e.description()));
+        if (failure && writing) {
+            const auto* file = dynamic_cast<const platform::FileError*>(&e);
+            *failure = file ? file->message()
+                            : QStringLiteral("'%1' in '%2' could not be written (error #%3, %4)")
+                                  .arg(kLayoutFile, QDir::toNativeSeparators(w.paths.DataFolder))
+                                  .arg(e.number())
+                                  .arg(e.description());
+        }
+        return false;
     }
 }
 

@@ -43,7 +43,13 @@ public:
     void closeLayout();
 
     void CheckIniUpdate();
-    void CheckPointShapes();
+    // The layout checkpoint: the user's layout file aside, the layout in use written in its place;
+    // true when it is in force. When the layout in use cannot be written, a caller that passes
+    // failure learns why, in words that follow "the layout file" ("'Definitions.Ini' in '...' could
+    // not be written: the disk is full"), and tells the user what it could not do; without it, Save
+    // Design's message tells. A checkpoint refused for a file that is not the program's leaves
+    // failure empty: the user's layout file stays in force, as it is.
+    bool CheckPointShapes(QString* failure = nullptr);
     void RestoreShapes();
 
     // The density correction of this run: twips added to a label's left (edge 1) and top (edge 2),

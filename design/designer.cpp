@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "platform/input.h"
+#include "platform/ownfile.h"
 #include "platform/prompts.h"
 #include "card/cardpicture.h"
 #include "card/palette.h"
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <array>
 #include <cmath>
+#include <exception>
 
 namespace {
 void radio(std::initializer_list<forms::MenuItem*> group, const forms::MenuItem* on) {
@@ -342,21 +344,24 @@ app::LayoutFile layoutOfControls(MainWindow& w) {
 
 void Designer::MSaveShapes_Click() { saveLayout(); }
 
-void Designer::saveLayout() {
+void Designer::saveLayout(OnFailure onFailure) {
     // Traced under the menu item's name, whoever calls it: the trace reads as it always has.
     w.Traceit(QStringLiteral("MSaveShapes_Click"));
     const MainControls& c = *w.ui;
     if (c.AMark->UBound() + c.AText->UBound() <= 0) return;
     const bool wasDesign = w.designMode();
+    std::exception_ptr failure;
     try {
         if (wasDesign) MShowShapes_Click();
         platform::setCurrentDirectory(w.paths.DataFolder);
         const app::LayoutFile layout = layoutOfControls(w);
         QString why;
+        const QString path = w.paths.DataFolder + QLatin1Char('/') + QLatin1String(app::LayoutFileName);
         // Written whole through a temporary file: a failure keeps the previous layout file.
-        if (!app::writeLayoutFile(w.paths.DataFolder + QLatin1Char('/') + QLatin1String(app::LayoutFileName), layout,
-                                  {w.version.AppVersionText, w.fonts.Suitfont}, &why))
-            platform::raise(platform::ErrPathFile, why.isEmpty() ? QStringLiteral("Path/File access error") : why);
+        if (!app::writeLayoutFile(path, layout, {w.version.AppVersionText, w.fonts.Suitfont}, &why)) {
+            if (why.isEmpty()) platform::raise(platform::ErrPathFile, QStringLiteral("Path/File access error"));
+            throw platform::FileError(platform::ErrPathFile, why, why, path);
+        }
         w.files->ResetMod();
         w.layout.LayoutChanged = false;
         w.edit.origindex = 0;
@@ -365,13 +370,18 @@ void Designer::saveLayout() {
         const int number = r ? r->number() : 0;
         const QString description = r ? r->description() : QString::fromLocal8Bit(e.what());
         w.Traceit(QStringLiteral("Error in MSaveShapes %1, %2").arg(number).arg(description));
-        // The layout is written aside and renamed over the old file only when complete.
-        platform::MsgBox(QStringLiteral("The design could not be saved in '%1' (error #%2, %3).  The layout file on disk "
-                                        "has not been changed.")
-                             .arg(QLatin1String(app::LayoutFileName))
-                             .arg(number)
-                             .arg(description),
-                         platform::vbExclamation | platform::vbOKOnly);
+        if (onFailure == OnFailure::Raise) {
+            failure = r ? std::current_exception() : std::make_exception_ptr(platform::RuntimeError(number, description));
+        } else {
+            // The layout is written aside and renamed over the old file only when complete.
+            platform::MsgBox(QStringLiteral("The design could not be saved in '%1' (error #%2, %3).  The layout file on "
+                                            "disk has not been changed.")
+                                 .arg(QLatin1String(app::LayoutFileName))
+                                 .arg(number)
+                                 .arg(description),
+                             platform::vbExclamation | platform::vbOKOnly);
+        }
     }
     if (wasDesign) MShowShapes_Click();
+    if (failure) std::rethrow_exception(failure);
 }

@@ -31,7 +31,10 @@ public:
     // The layout writer: writes the layout the controls hold as the layout file in the data folder
     // (nothing when there is no field), leaving and re-entering design mode around the write.
     // Save Design, the layout checkpoint and start-up's re-save at the reference size call it.
-    void saveLayout();
+    // A layout that cannot be written is told to the user as Save Design's failure, or, for a
+    // caller that says what the layout was for, raised to it (a platform::FileError for the file).
+    enum class OnFailure { Tell, Raise };
+    void saveLayout(OnFailure onFailure = OnFailure::Tell);
     // Moves (mode 1) or stretches (mode 2) every field of the Design menu's shape; dx, dy -1, 0 or 1.
     void MoveMarks(double dx, double dy, int mode);
 

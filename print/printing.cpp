@@ -152,7 +152,39 @@ void Printing::MPrint_Click() {
 
     // Rebuild at print size: it reads the layout as it is now, and the settings, which keep the user's size.
     step([&] { w.settings->IniWrite(); });
-    step([&] { w.layoutBuild->CheckPointShapes(); });
+    QString notWritten;
+    step([&] { w.layoutBuild->CheckPointShapes(&notWritten); });
+
+    auto putBackSize = [&] {
+        w.zoom.ZoomFactors[0] = savedFit;
+        w.zoom.ZoomIndex = savedIndex;
+        w.zoom.userSize.reset();
+        step([&] {
+            w.menus.MFitScreenWidth->setChecked(savedFitWidth);
+            w.menus.MFitScreenHeight->setChecked(savedFitHeight);
+        });
+    };
+    auto showLiveCard = [&] {
+        step([&] {
+            c.P1->setVisible(true);
+            c.P2->setVisible(false);
+            c.P2->clearPicture();
+        });
+        w.flags.Printing = false;
+        step([&] { platform::setCurrentDirectory(w.paths.DataFolder); });
+    };
+    if (!notWritten.isEmpty()) {
+        // The rebuilds would lay the card out from the user's layout file instead of the layout in
+        // use, and unsaved design changes would be lost: the card stays as it is, nothing is printed,
+        // and the user learns why. The screen card gets its blank card back under the live fields.
+        putBackSize();
+        step([&] { w.cardPicture->RestoreBackgroundPicture(true); });
+        step([&] { w.layoutBuild->RestoreShapes(); });
+        showLiveCard();
+        tellNotLaidOut(notWritten);
+        return;
+    }
+
     step([&] {
         w.cardPicture->SetImageSize(*c.P1, *c.PBase, w.zoom.ZoomFactors[w.zoom.ZoomIndex], false, true);
         w.trace->TestBlankPage(QStringLiteral("mPrint_Click after SetImageSize for P1"), *c.P1);
@@ -191,26 +223,32 @@ void Printing::MPrint_Click() {
 
     // Restore the user's size and layout.
     step([&] { w.cardPicture->RestoreBackgroundPicture(true); });
-    w.zoom.ZoomFactors[0] = savedFit;
-    w.zoom.ZoomIndex = savedIndex;
-    w.zoom.userSize.reset();
-    step([&] {
-        w.menus.MFitScreenWidth->setChecked(savedFitWidth);
-        w.menus.MFitScreenHeight->setChecked(savedFitHeight);
-    });
+    putBackSize();
     step([&] { w.settings->IniWrite(); });
     step([&] { w.view->RebuildScreenImage(); });
     step([&] { c.P1->Move(c.P2->Left(), c.P2->Top(), c.P2->Width(), c.P2->Height()); });
     step([&] { w.layoutBuild->RestoreShapes(); });
 
     // Show the live card again.
-    step([&] {
-        c.P1->setVisible(true);
-        c.P2->setVisible(false);
-        c.P2->clearPicture();
-    });
-    w.flags.Printing = false;
-    step([&] { platform::setCurrentDirectory(w.paths.DataFolder); });
+    showLiveCard();
+}
+
+void Printing::tellNotLaidOut(const QString& notWritten) {
+    w.Traceit(QStringLiteral("  the card was not laid out: the layout file ") + notWritten);
+    // In the words of what the user asked for.
+    struct Words {
+        const char *did, *forWhat, *nothing, *again;
+    };
+    static const Words print{"print the card", "printing", "nothing was printed", "Print"};
+    static const Words image{"export the card image", "the image", "no image was written", "Export"};
+    static const Words copy{"copy the card to the clipboard", "the copy", "nothing was copied", "Copy"};
+    const Words& words = w.menus.mPrintToClipboard->Checked() ? copy : anyOutputMode(w) ? image : print;
+    platform::MsgBox(QStringLiteral("VEK did not %1: the layout file %2.\n\nVEK lays the card out for %3 from that file, "
+                                    "so %4.  Your layout and your card are as they were.  %5 again once the file can "
+                                    "be written.")
+                         .arg(QLatin1String(words.did), notWritten, QLatin1String(words.forWhat),
+                              QLatin1String(words.nothing), QLatin1String(words.again)),
+                     platform::vbExclamation | platform::vbOKOnly);
 }
 
 bool Printing::printServerAnswers() {

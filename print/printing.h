@@ -99,6 +99,9 @@ public:
 
     // False, after telling the user, when the print server takes calls but does not answer them.
     bool printServerAnswers();
+    // Tells the user that the card was not printed (exported, copied) because the layout in use
+    // could not be written into the layout file, with what stood in the way.
+    void tellNotLaidOut(const QString& notWritten);
 
     // The narrow-page alert has been shown in this run.
     bool WidthAlertShown = false;
