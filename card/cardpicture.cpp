@@ -99,29 +99,37 @@ QImage smoothed(const QImage& picture, double f) {
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// The surface of an opaque card written in one pass: each row is the scaled card's row, cut to
-// the card's part of the box, then the back colour; the white strip last. The same pixels as
-// filling the back colour and drawing the card over it, without touching each pixel twice.
-void composeOpaque(QImage& surface, const QImage& scaled, QSize cardSize, const QRect& strip, long back) {
+// Around the card drawn in the surface's top-left corner: the back colour right of it and below
+// it, then the white strip.
+void fillAround(QImage& surface, QSize card, const QRect& strip, long back) {
     const QRgb backPixel = forms::toQColor(back).rgba();
     const QRgb white = QColor(Qt::white).rgba();
     const int width = surface.width(), height = surface.height();
-    const int cardWidth = std::clamp(std::min(cardSize.width(), scaled.width()), 0, width);
-    const int cardRows = std::clamp(std::min(cardSize.height(), scaled.height()), 0, height);
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(surface.scanLine(y));
-        int from = 0;
-        if (y < cardRows) {
-            std::memcpy(row, scaled.constScanLine(y), std::size_t(cardWidth) * sizeof(QRgb));
-            from = cardWidth;
-        }
-        std::fill(row + from, row + width, backPixel);
+        std::fill(row + (y < card.height() ? card.width() : 0), row + width, backPixel);
     }
     const QRect band = strip.intersected(surface.rect());
     for (int y = band.top(); y <= band.bottom() && !band.isEmpty(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(surface.scanLine(y));
         std::fill(row + band.left(), row + band.right() + 1, white);
     }
+}
+
+// The part of the box the card covers: its own part, cut to the scaled card and to the surface.
+QSize cardPart(const QImage& surface, QSize cardSize, QSize scaled) {
+    return QSize(std::clamp(std::min(cardSize.width(), scaled.width()), 0, surface.width()),
+                 std::clamp(std::min(cardSize.height(), scaled.height()), 0, surface.height()));
+}
+
+// The surface of an opaque card written in one pass: each row is the scaled card's row, cut to
+// the card's part of the box, then the back colour; the white strip last. The same pixels as
+// filling the back colour and drawing the card over it, without touching each pixel twice.
+void composeOpaque(QImage& surface, const QImage& scaled, QSize cardSize, const QRect& strip, long back) {
+    const QSize card = cardPart(surface, cardSize, scaled.size());
+    for (int y = 0; y < card.height(); ++y)
+        std::memcpy(surface.scanLine(y), scaled.constScanLine(y), std::size_t(card.width()) * sizeof(QRgb));
+    fillAround(surface, card, strip, back);
 }
 
 }  // namespace
@@ -138,19 +146,26 @@ QImage CardPicture::drawCard(DrawnCard key, QImage blank) {
         surface = card::unpackPicture(packedBlank_, key.strip.height(), forms::toQColor(forms::vbWhite).rgb());
         releasePackedPages();
     } else {
-        const QImage scaled = packed ? scaledPackedBlank(key.factor) : smoothed(blank, key.factor);
-        blank = QImage();
-        surface = QImage(key.size, QImage::Format_RGB32);
-        if (scaled.format() == QImage::Format_RGB32) {
-            composeOpaque(surface, scaled, key.cardSize, key.strip, key.back);
-        } else {
-            // A picture with transparent parts is blended onto the back colour.
-            surface.fill(forms::toQColor(key.back));
-            QPainter p(&surface);
-            p.setClipRect(QRect(QPoint(0, 0), key.cardSize));
-            p.drawImage(0, 0, scaled);
-            p.setClipping(false);
-            p.fillRect(key.strip, forms::toQColor(forms::vbWhite));
+        if (packed) {
+            // Smoothed from the runs straight into the surface, without a scaled card beside it.
+            surface = QImage(key.size, QImage::Format_RGB32);
+            if (!drawPackedInto(surface, key)) surface = QImage();
+        }
+        if (surface.isNull()) {
+            const QImage scaled = packed ? scaledPackedBlank(key.factor) : smoothed(blank, key.factor);
+            blank = QImage();
+            surface = QImage(key.size, QImage::Format_RGB32);
+            if (scaled.format() == QImage::Format_RGB32) {
+                composeOpaque(surface, scaled, key.cardSize, key.strip, key.back);
+            } else {
+                // A picture with transparent parts is blended onto the back colour.
+                surface.fill(forms::toQColor(key.back));
+                QPainter p(&surface);
+                p.setClipRect(QRect(QPoint(0, 0), key.cardSize));
+                p.drawImage(0, 0, scaled);
+                p.setClipping(false);
+                p.fillRect(key.strip, forms::toQColor(forms::vbWhite));
+            }
         }
     }
     // The card at its own size comes straight from its packed form whenever it is wanted: it is
@@ -193,6 +208,18 @@ void CardPicture::paintOwnSize(QPainter& p, const QRect& rect, const DrawnCard& 
     }
     const QRect strip = rect & key.strip;
     if (!strip.isEmpty()) p.fillRect(strip, forms::toQColor(forms::vbWhite));
+}
+
+// The packed blank smoothed down into the surface from its runs, and the rest of the surface
+// filled; false when the runs cannot give this size.
+bool CardPicture::drawPackedInto(QImage& surface, const DrawnCard& key) {
+    const double f = key.factor;
+    const QSize size(qMax(1, qRound(packedSize_.width() * f)), qMax(1, qRound(packedSize_.height() * f)));
+    if (packedRows_.offset.empty()) packedRows_ = card::packedRows(packedBlank_);
+    if (!card::smoothScalePackedInto(packedBlank_, size, surface, &packedRows_)) return false;
+    releasePackedPages();
+    fillAround(surface, cardPart(surface, key.cardSize, size), key.strip, key.back);
+    return true;
 }
 
 // The packed blank smoothed down, straight from its runs: the full-colour blank is not made. A

@@ -47,6 +47,7 @@ private:
     const QImage* keptCard(const DrawnCard& key);
     QImage drawCard(DrawnCard key, QImage blank);
     QImage scaledPackedBlank(double f);
+    bool drawPackedInto(QImage& surface, const DrawnCard& key);
     bool atOwnSize(const DrawnCard& key) const;
     void releasePackedPages() const;
     void paintOwnSize(QPainter& p, const QRect& rect, const DrawnCard& key) const;

@@ -48,11 +48,13 @@ inline quint32 weightOf(const Box& b, int from, int to) {
     return w;
 }
 
-// The boxes along the rows, and for each column how many boxes end at or before it.
+// The boxes along the rows of the columns kept, and for each source column how many of them end
+// at or before it.
 struct Columns {
     std::vector<Box> boxes;
     std::vector<std::size_t> endingBy;
-    Columns(int source, int dest) : boxes(card::boxes(source, dest)), endingBy(std::size_t(source) + 1) {
+    Columns(std::vector<Box> all, int source, int kept) : boxes(std::move(all)), endingBy(std::size_t(source) + 1) {
+        boxes.resize(std::size_t(kept));
         std::size_t x = 0;
         for (int c = 0; c <= source; ++c) {
             while (x < boxes.size() && boxes[x].start + boxes[x].count <= c) ++x;
@@ -176,37 +178,37 @@ bool scaleRows(const QByteArray& packed, const PackedRows* rows, const Columns& 
 
 }  // namespace
 
-QImage smoothScaledPacked(const QByteArray& packed, QSize size, const PackedRows* rows) {
+bool smoothScalePackedInto(const QByteArray& packed, QSize size, QImage& into, const PackedRows* rows) {
     const QSize source = packedPictureSize(packed);
     const int dw = size.width(), dh = size.height();
-    if (source.isEmpty() || dw <= 0 || dh <= 0 || dw >= source.width() || dh >= source.height()) return QImage();
-    const Columns columns(source.width(), dw);
+    if (source.isEmpty() || dw <= 0 || dh <= 0 || dw >= source.width() || dh >= source.height()) return false;
+    if (into.format() != QImage::Format_RGB32 || into.isNull()) return false;
+    std::vector<Box> xb = boxes(source.width(), dw);
     const std::vector<Box> yb = boxes(source.height(), dh);
     // A box that would reach past the picture is left to the caller.
-    const Box &right = columns.boxes.back(), &bottom = yb.back();
-    if (right.start + right.count > source.width() || bottom.start + bottom.count > source.height())
-        return QImage();
-    QImage out(dw, dh, QImage::Format_RGB32);
-    if (out.isNull()) return QImage();
+    const Box &right = xb.back(), &bottom = yb.back();
+    if (right.start + right.count > source.width() || bottom.start + bottom.count > source.height()) return false;
+    const int keptRows = std::min(dh, into.height());
+    const Columns columns(std::move(xb), source.width(), std::min(dw, into.width()));
 
     // A large picture in a few parts of rows, the calling thread taking the first; each part reads
     // its own source rows. A screen-sized card takes a millisecond or two on one thread, less than
     // waking others costs.
     QThreadPool* pool = QThreadPool::globalInstance();
     const bool threaded = pool && !pool->contains(QThread::currentThread());
-    const qint64 megapixels = (qint64(dw) * dh) >> 20;
+    const qint64 megapixels = (qint64(columns.boxes.size()) * keptRows) >> 20;
     const int parts = threaded ? int(std::clamp<qint64>(megapixels, 1, std::clamp(pool->maxThreadCount(), 1, 4))) : 1;
     PackedRows found;
     if (parts > 1 && (!rows || rows->offset.size() != std::size_t(source.height()))) {
         found = packedRows(packed);
         rows = &found;
     }
-    QRgb* pixels = reinterpret_cast<QRgb*>(out.bits());
-    const qsizetype stride = out.bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb* pixels = reinterpret_cast<QRgb*>(into.bits());
+    const qsizetype stride = into.bytesPerLine() / qsizetype(sizeof(QRgb));
     std::atomic<bool> ok{true};
     QSemaphore done;
     std::vector<int> bounds;
-    for (int i = 0; i <= parts; ++i) bounds.push_back(int(qint64(dh) * i / parts));
+    for (int i = 0; i <= parts; ++i) bounds.push_back(int(qint64(keptRows) * i / parts));
     for (int i = 1; i < parts; ++i) {
         pool->start([&, i] {
             if (!scaleRows(packed, rows, columns, yb, bounds[std::size_t(i)], bounds[std::size_t(i) + 1], pixels, stride)) ok = false;
@@ -215,7 +217,16 @@ QImage smoothScaledPacked(const QByteArray& packed, QSize size, const PackedRows
     }
     if (!scaleRows(packed, rows, columns, yb, bounds[0], bounds[1], pixels, stride)) ok = false;
     done.acquire(parts - 1);
-    return ok ? out : QImage();
+    return ok;
+}
+
+QImage smoothScaledPacked(const QByteArray& packed, QSize size, const PackedRows* rows) {
+    const QSize source = packedPictureSize(packed);
+    if (source.isEmpty() || size.width() <= 0 || size.height() <= 0 || size.width() >= source.width() ||
+        size.height() >= source.height())
+        return QImage();
+    QImage out(size, QImage::Format_RGB32);
+    return smoothScalePackedInto(packed, size, out, rows) ? out : QImage();
 }
 
 }  // namespace card

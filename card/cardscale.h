@@ -15,5 +15,9 @@ namespace card {
 // before the last row the size needs. With rows, the parts
 // start at their first row without reading the runs before it.
 QImage smoothScaledPacked(const QByteArray& packed, QSize size, const PackedRows* rows = nullptr);
+// The same written into the top-left corner of an RGB32 image, cut to its size: the rows and
+// columns past it are not worked out. False, with the image as it was or partly written, where
+// smoothScaledPacked gives no picture or the image is not RGB32.
+bool smoothScalePackedInto(const QByteArray& packed, QSize size, QImage& into, const PackedRows* rows = nullptr);
 
 }  // namespace card

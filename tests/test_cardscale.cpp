@@ -94,6 +94,32 @@ TEST(CardScale, OddPicturesAtOddSizesAreQtsSmoothScale) {
     }
 }
 
+// Into a larger image the card takes its top-left corner and leaves the rest as it was; into a
+// smaller one it is cut to it.
+TEST(CardScale, IntoAnImageItFillsTheCornerItHasRoomFor) {
+    const QByteArray packed = card::builtInCardPacked();
+    const QImage expected = card::builtInCardPicture().scaled(1018, 1051, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRgb mark = qRgb(1, 2, 3);
+    for (const QSize room : {QSize(1018, 1051), QSize(1019, 1070), QSize(1017, 1051), QSize(600, 1100), QSize(1200, 7)}) {
+        SCOPED_TRACE(sizeText(room));
+        QImage into(room, QImage::Format_RGB32);
+        into.fill(mark);
+        ASSERT_TRUE(card::smoothScalePackedInto(packed, QSize(1018, 1051), into));
+        const QRect corner = QRect(QPoint(0, 0), room).intersected(expected.rect());
+        EXPECT_TRUE(into.copy(corner) == expected.copy(corner)) << firstDifference(into.copy(corner), expected.copy(corner));
+        for (int y = 0; y < room.height(); ++y)
+            for (int x = 0; x < room.width(); ++x) {
+                if (!corner.contains(x, y)) {
+                    ASSERT_EQ(into.pixel(x, y), mark) << x << "," << y;
+                }
+            }
+    }
+    QImage argb(100, 100, QImage::Format_ARGB32);
+    EXPECT_FALSE(card::smoothScalePackedInto(packed, QSize(100, 100), argb));
+    QImage none;
+    EXPECT_FALSE(card::smoothScalePackedInto(packed, QSize(100, 100), none));
+}
+
 TEST(CardScale, InsideThePoolItScalesOnOneThreadToTheSamePixels) {
     const QByteArray packed = card::builtInCardPacked();
     // Large enough to be split over threads when asked for from outside the pool.
