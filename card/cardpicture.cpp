@@ -65,6 +65,32 @@ void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, 
     }
 }
 
+CardPicture::DrawnCard CardPicture::packedKey(const forms::PictureBox& dest, const forms::PictureBox& src,
+                                              double scale) const {
+    const double f = scale < 0.2 || scale > 1.0 ? 0.5 : scale;
+    // The box's sizes in whole pixels as moving it gives them.
+    const QSize cardSize(std::max(0, forms::toPx(src.Width() * f)), std::max(0, forms::toPx(src.Height() * f)));
+    const double width = forms::toTwips(cardSize.width());
+    const double strip = w.scale.TwipsPerPixel * scale * 15;
+    const double height = forms::toTwips(cardSize.height()) + strip;
+    const QSize size(cardSize.width(), std::max(0, forms::toPx(height)));
+    const QRect stripRect(forms::toPx(0), forms::toPx(height - strip), forms::toPx(width), forms::toPx(strip));
+    return DrawnCard{kPackedBlank, f, cardSize, size, stripRect, dest.BackColor(), QImage()};
+}
+
+bool CardPicture::keepsSize(const forms::PictureBox& dest, const forms::PictureBox& src, double scale) const {
+    const DrawnCard key = packedKey(dest, src, scale);
+    return std::any_of(drawn_.begin(), drawn_.end(), [&](const DrawnCard& d) { return d.sameAs(key); });
+}
+
+bool CardPicture::prepareSize(const forms::PictureBox& dest, const forms::PictureBox& src, double scale) {
+    if (&src != packedBox_) return false;
+    const DrawnCard key = packedKey(dest, src, scale);
+    if (atOwnSize(key) || keepsSize(dest, src, scale)) return false;
+    drawCard(key, QImage(), false);
+    return true;
+}
+
 void CardPicture::setPackedBlank(forms::PictureBox& box, const QByteArray& packed) {
     packedBox_ = &box;
     packedBlank_ = packed;
@@ -136,7 +162,7 @@ void composeOpaque(QImage& surface, const QImage& scaled, QSize cardSize, const 
 
 // The finished surface: the back colour, the card smoothed down to the factor in its top-left
 // corner (cut to the part of the box it had before the strip was added) and the white strip.
-QImage CardPicture::drawCard(DrawnCard key, QImage blank) {
+QImage CardPicture::drawCard(DrawnCard key, QImage blank, bool shown) {
     QImage surface;
     const bool packed = blank.isNull() && key.blank == kPackedBlank && packedBox_;
     if (packed && atOwnSize(key)) {
@@ -173,7 +199,7 @@ QImage CardPicture::drawCard(DrawnCard key, QImage blank) {
     // when it goes.
     if (packed && atOwnSize(key)) return surface;
     key.image = surface;
-    drawn_.insert(drawn_.begin(), key);
+    drawn_.insert(shown || drawn_.empty() ? drawn_.begin() : drawn_.begin() + 1, key);
     // A few sizes, and not more memory than about two of the largest.
     constexpr std::size_t kKept = 3;
     constexpr qsizetype kKeptBytes = qsizetype(48) << 20;

@@ -29,6 +29,12 @@ public:
     // Makes the box the blank card of a packed picture: it has the picture's size at once and its
     // pixels when a size of the card is drawn.
     void setPackedBlank(forms::PictureBox& box, const QByteArray& packed);
+    // Draws and keeps, behind the card shown, the surface that SetImageSize(dest, src, scale) of
+    // the packed blank will want, unless it is kept already or is the card at its own size (which
+    // is never kept); nothing shown changes. True when a surface was drawn.
+    bool prepareSize(const forms::PictureBox& dest, const forms::PictureBox& src, double scale);
+    // Whether that surface is kept.
+    bool keepsSize(const forms::PictureBox& dest, const forms::PictureBox& src, double scale) const;
 
 private:
     struct DrawnCard {
@@ -45,7 +51,10 @@ private:
     };
     static constexpr qint64 kPackedBlank = -1;  // the key of the packed blank, which has no image
     const QImage* keptCard(const DrawnCard& key);
-    QImage drawCard(DrawnCard key, QImage blank);
+    // The surface as it is drawn; kept at the front (the card shown) or behind it.
+    QImage drawCard(DrawnCard key, QImage blank, bool shown = true);
+    // The key SetImageSize works out for the packed blank, from the sizes it moves the box to.
+    DrawnCard packedKey(const forms::PictureBox& dest, const forms::PictureBox& src, double scale) const;
     QImage scaledPackedBlank(double f);
     bool drawPackedInto(QImage& surface, const DrawnCard& key);
     bool atOwnSize(const DrawnCard& key) const;

@@ -4,6 +4,7 @@
 #include "app/layoutbuild.h"
 #include "app/mainwindow.h"
 #include "app/screensetup.h"
+#include "card/cardpicture.h"
 #include "card/view.h"
 #include "files/cardfile.h"
 #include "forms/twips.h"
@@ -99,7 +100,8 @@ void LevelWarmer::plan() {
     for (int direction : {+1, -1}) {
         const int level = w.view->levelAfterStep(direction);
         if (level <= 0) continue;
-        work_.push_back(Item{level, -1, 0});
+        work_.push_back(Item{level, kSurface, 0});
+        work_.push_back(Item{level, kMetrics, 0});
         for (int i = 0; i < int(log_.size()); ++i) work_.push_back(Item{level, i, 0});
         for (int i : fonts)
             for (int shift : {-1, +1}) work_.push_back(Item{level, i, shift});
@@ -110,7 +112,11 @@ void LevelWarmer::run(const Item& item) {
     const int tpp = forms::twipsPerPixel();
     const double factor = w.zoom.ZoomFactors[std::size_t(item.level)];
     const float scale = ScreenSetup::scaleAt(w.ui->PBase->Width() * factor, w.scale.TwipsPerPixel);
-    if (item.request < 0) {
+    if (item.request == kSurface) {
+        w.cardPicture->prepareSize(*w.ui->P1, *w.ui->PBase, factor);
+        return;
+    }
+    if (item.request == kMetrics) {
         w.layoutBuild->warmOffsets(ScreenSetup::sizesAt(scale, w.screenSetup->smallTextBase()));
         return;
     }

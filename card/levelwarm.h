@@ -1,7 +1,7 @@
 #pragma once
 // Makes ready, while the program is idle, what a zoom step to a neighbouring level would make:
-// the fonts (their engines and the measures of the texts asked for) and the glyph metrics at that
-// level's sizes. A build of the card logs what it measures; the same is asked again at the sizes
+// the card picture at that size (kept with the sizes shown before), the fonts (their engines and
+// the measures of the texts asked for) and the glyph metrics at that level's sizes. A build of the card logs what it measures; the same is asked again at the sizes
 // of the levels one step in and one step out. Nothing on the card changes: only what a later
 // build would measure anyway is measured earlier. Input pauses the work, and a build starts it
 // afresh.
@@ -31,9 +31,11 @@ protected:
 private:
     struct Item {
         int level = 0;      // the zoom level it is made for
-        int request = -1;   // a logged request, or -1 for the level's glyph metrics
+        int request = -1;   // a logged request, or one of the two below
         int shift = 0;      // whole pixels added to the request's font: only its face is made then
     };
+    static constexpr int kMetrics = -1;  // the level's glyph metrics
+    static constexpr int kSurface = -2;  // the level's card picture
     void tick();
     bool busy() const;
     void plan();

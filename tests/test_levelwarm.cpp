@@ -2,6 +2,7 @@
 // out are made ready, so that the next step finds them; input holds that work back.
 #include "test_view_fixture.h"
 
+#include "card/cardpicture.h"
 #include "card/levelwarm.h"
 #include "forms/font.h"
 
@@ -55,6 +56,24 @@ TEST_F(LevelWarmTest, IdleTimeAfterAStepMakesTheFontsOfTheNextLevelIn) {
     w.view->MZoomIn_Click();
     EXPECT_EQ(w.zoom.ZoomIndex, 6);
     EXPECT_EQ(w.ui->P1->width(), 1438);
+}
+
+// The card picture of the next level in is drawn while idle and kept behind the one shown; the
+// card shown stays as it is.
+TEST_F(LevelWarmTest, IdleTimeAfterAStepDrawsTheNextLevelsCardBehindTheOneShown) {
+    startView();
+    MainWindow& w = win();
+    MainControls& c = *w.ui;
+    w.view->MZoomIn_Click();
+    ASSERT_EQ(w.zoom.ZoomIndex, 5);
+    const double next = w.zoom.ZoomFactors[6];
+    EXPECT_FALSE(w.cardPicture->keepsSize(*c.P1, *c.PBase, next)) << "level 6's card was drawn by level 5's build";
+    const QImage shown = c.P1->Image();
+
+    ASSERT_TRUE(idleUntilDone()) << "the idle work did not end";
+    EXPECT_TRUE(w.cardPicture->keepsSize(*c.P1, *c.PBase, next)) << "level 6's card was not drawn while idle";
+    EXPECT_EQ(c.P1->width(), 1198);
+    EXPECT_EQ(c.P1->Image().cacheKey(), shown.cacheKey()) << "the card shown was replaced";
 }
 
 TEST_F(LevelWarmTest, AKeyPressedHoldsTheIdleWorkBack) {
