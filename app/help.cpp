@@ -289,12 +289,10 @@ void Help::THelp_MouseDown(const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("THelp_MouseDown"), [&] {
         w.Traceit(QStringLiteral("Thelp_MouseDown"));
         if (a.Button != 2 || a.Y >= 300) return;
-        // The printer of the last set-up ("Devicename" then only says that the user chose it).
-        const QString name = w.printing->primaryPrinterName();
-        QPrinter layout(QPrinter::HighResolution);
-        if (!platform::setupPrinter(layout, name)) platform::raise(platform::ErrNoPrinter, QStringLiteral("Printer error"));
-        // A print job like a card's: a PDF file never replaces an earlier printout.
-        platform::PrintJob job(name, layout);
+        // The printer of the last set-up, on its page, as a card's print job: a PDF file never
+        // replaces an earlier printout ("Devicename" then only says that the user chose it).
+        const std::unique_ptr<platform::PrintJob> help = w.printing->primaryJob();
+        platform::PrintJob& job = *help;
         QPainter painter;
         if (!job.start(painter)) platform::raise(platform::ErrNoPrinter, job.error());
         QStringList lines;

@@ -446,27 +446,34 @@ QString Printing::primaryPrinterName() const {
     return platform::defaultPrinterName();
 }
 
+std::unique_ptr<platform::PrintJob> Printing::primaryJob() {
+    const QString name = primaryPrinterName();
+    QPrinter fallback(QPrinter::HighResolution);
+    if (!dc) platform::setupPrinter(fallback, name);
+    QPrinter& layout = dc ? *dc : fallback;
+    auto job = std::make_unique<platform::PrintJob>(name, layout);
+    job->printer().setPageLayout(printedPage(layout));
+    aimAtSetUpFile(*job);
+    job->options = platform::dialogJobOptions(layout);
+    // What the print dialog offered goes with the job; without a set-up the queue's own defaults hold.
+    if (dc && DialogChoices) job->options += platform::printerChoices(layout);
+    // The queue feeds the paper the page was laid out for, whatever its own default.
+    const bool paperGiven = std::any_of(job->options.begin(), job->options.end(), [](const auto& o) {
+        return o.first == "media" || o.first == "PageSize";
+    });
+    if (!paperGiven && !platform::isBuiltinPrinter(name))
+        job->options.append({"media", layout.pageLayout().pageSize().key().toUtf8()});
+    return job;
+}
+
 bool Printing::printPrimary(forms::PictureBox& Pic, double X, double Y, int& PrintStep) {
     PrintStep = 1100;
     const PrintSize size = printSize(w.Myprinter.PageWidthInches, w.Myprinter.PageHeightInches, w.Myprinter.PixPerInchx,
                                      w.Myprinter.PixPerInchy, Pic.Height() / Pic.Width(), 0);
     PrintStep = 1200;
-    const QString name = primaryPrinterName();
-    QPrinter fallback(QPrinter::HighResolution);
-    if (!dc) platform::setupPrinter(fallback, name);
-    QPrinter& layout = dc ? *dc : fallback;
-    platform::PrintJob job(name, layout);
-    job.printer().setPageLayout(printedPage(layout));
-    aimAtSetUpFile(job);
-    job.options = platform::dialogJobOptions(layout);
-    // What the print dialog offered goes with the job; without a set-up the queue's own defaults hold.
-    if (dc && DialogChoices) job.options += platform::printerChoices(layout);
-    // The queue feeds the paper the page was laid out for, whatever its own default.
-    const bool paperGiven = std::any_of(job.options.begin(), job.options.end(), [](const auto& o) {
-        return o.first == "media" || o.first == "PageSize";
-    });
-    if (!paperGiven && !platform::isBuiltinPrinter(name)) job.options.append({"media", layout.pageLayout().pageSize().key().toUtf8()});
-    job.printer().setResolution(int(std::lround(w.Myprinter.PixPerInchx > 0 ? w.Myprinter.PixPerInchx : layout.resolution())));
+    const std::unique_ptr<platform::PrintJob> primary = primaryJob();
+    platform::PrintJob& job = *primary;
+    if (w.Myprinter.PixPerInchx > 0) job.printer().setResolution(int(std::lround(w.Myprinter.PixPerInchx)));
     QPainter painter;
     PrintStep = 1300;
     if (!job.start(painter)) {
@@ -498,6 +505,8 @@ void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, int& P
         platform::raise(platform::ErrNoPrinter, QStringLiteral("The printer \"%1\" is not installed.").arg(name));
     platform::PrintJob job(name, layout);
     job.printer().setPageLayout(printedPage(layout));
+    // A file named in the system dialog is where that set-up's printouts go, by either method.
+    if (dc && platform::printerNameOf(*dc) == name) aimAtSetUpFile(job);
     job.title = platform::applicationTitle();
     // The paper and the tray go with every job, as the printer object's settings did.
     for (const auto& option : {platform::paperJobOption(name, w.Printer.PaperSize),
@@ -556,7 +565,9 @@ void Printing::submit(platform::PrintJob& job, QPainter& painter) {
 }
 
 QString Printing::setUpFile() const {
-    if (!dc || dc->outputFormat() != QPrinter::PdfFormat || dc->outputFileName().isEmpty()) return QString();
+    // Only the system dialog names a file; the printer of the start or of the own dialog does not.
+    if (!dc || !DialogChoices || dc->outputFormat() != QPrinter::PdfFormat || dc->outputFileName().isEmpty())
+        return QString();
     const QString file = QFileInfo(dc->outputFileName()).absoluteFilePath();
     // The built-in printer's own file is no file the user named.
     return file == QFileInfo(platform::builtinPdfOutputPath()).absoluteFilePath() ? QString() : file;

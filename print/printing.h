@@ -61,6 +61,9 @@ public:
     void ReleasePrinter();
     // The printer the primary method prints on.
     QString primaryPrinterName() const;
+    // A job on that printer, laid out on the page of its set-up, aimed at the file named there, and
+    // carrying what its dialog offered and the paper.
+    std::unique_ptr<platform::PrintJob> primaryJob();
 
     // The card's size on the page in device pixels: the printable width, at most 8.1 inches (8.1 when
     // the width is 2 inches or less and nothing else is known), made smaller on both axes when taller

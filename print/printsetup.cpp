@@ -6,12 +6,14 @@
 #include "forms/geometry.h"
 #include "platform/errors.h"
 #include "platform/printers.h"
+#include "platform/printjob.h"
 #include "platform/prompts.h"
 #include "print/busypointer.h"
 #include "print/printing.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSignalBlocker>
@@ -32,6 +34,29 @@ void takePrinter(RuntimePrinter& p, const QString& name) {
     p.Orientation = 1;
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     p.ColorMode = info.isNull() || info.defaultColorMode() == QPrinter::Color ? 2 : 1;
+}
+
+// The runtime's printer becomes the one the system dialog set up, with its paper, tray, orientation
+// and colour, so that the alternate method prints there too.
+void takeDialogPrinter(RuntimePrinter& p, QPrinter& chosen) {
+    const QString name = platform::printerNameOf(chosen);
+    if (name.isEmpty()) return;
+    takePrinter(p, name);
+    const QString paper = chosen.pageLayout().pageSize().name();
+    const QStringList papers = platform::paperNames(name);
+    const QList<int> codes = platform::paperCodes(name);
+    // By name, which tells a paper's variants apart, else by its paper number.
+    qsizetype at = papers.indexOf(paper);
+    const int number = chosen.pageLayout().pageSize().windowsId();
+    if (at < 0 && number > 0) at = codes.indexOf(number);
+    p.PaperSize = at >= 0 && at < codes.size() ? codes.at(at) : 0;
+    p.PaperBin = 0;
+    const platform::JobOptions options = platform::dialogJobOptions(chosen);
+    for (const platform::TrayInfo& tray : platform::trays(name))
+        for (const auto& [option, value] : options)
+            if (option == tray.option && value == tray.keyword) p.PaperBin = tray.code;
+    p.Orientation = chosen.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    p.ColorMode = chosen.colorMode() == QPrinter::Color ? 2 : 1;
 }
 
 }  // namespace
@@ -320,6 +345,8 @@ void PrinterSetup::primary() {
     printing.dc = std::move(printer);
     printing.SetUpFileWritten = false;
     printing.DialogChoices = true;
+    // The printer just set up is the one that prints, whichever method is ticked afterwards.
+    takeDialogPrinter(w.Printer, *printing.dc);
     w.Myprinter.hdc = 1;
     printing.measure(*printing.dc);
     if (w.Printer.ColorMode == 2) w.Myprinter.BitsPerPixel = 24;

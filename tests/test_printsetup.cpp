@@ -3,6 +3,7 @@
 #include "platform/printers.h"
 #include "print/printing.h"
 #include "print/printsetup.h"
+#include "app/help.h"
 #include "app/settings.h"
 #include "support/case_names.h"
 #include "support/cupsserver.h"
@@ -594,26 +595,26 @@ public:
         combo->setFocus();
         while (combo->currentIndex() != at) QTest::keyClick(combo, combo->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
     }
-    // Turns the page to landscape on the chosen paper in the printer's Properties window, as a user
+    // Chooses the paper, and landscape when asked, in the printer's Properties window, as a user
     // does: the Properties button, the Page tab, the paper list, the Landscape button, OK.
-    static void turnToLandscape(QPrintDialog& d, const QString& paper) {
+    static void choosePage(QPrintDialog& d, const QString& paper, bool landscape) {
         auto* properties = d.findChild<QPushButton*>(QStringLiteral("properties"));
         ASSERT_NE(properties, nullptr);
         ASSERT_TRUE(properties->isEnabled());
-        bool turned = false;
+        bool chosen = false;
         QTimer::singleShot(0, [&] {
             QWidget* window = QApplication::activeModalWidget();
-            auto* landscape = window ? window->findChild<QRadioButton*>(QStringLiteral("landscape")) : nullptr;
+            auto* turn = window ? window->findChild<QRadioButton*>(QStringLiteral("landscape")) : nullptr;
             auto* sizes = window ? window->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")) : nullptr;
-            if (landscape && sizes) {
-                showTab(*window, landscape);
+            if (turn && sizes) {
+                showTab(*window, sizes);
                 const int at = sizes->findText(paper);
                 sizes->setFocus();
                 while (at >= 0 && sizes->currentIndex() != at)
                     QTest::keyClick(sizes, sizes->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
                 // The button reacts on its circle and caption, not across its whole width.
-                QTest::mouseClick(landscape, Qt::LeftButton, {}, QPoint(8, landscape->height() / 2));
-                turned = landscape->isChecked() && sizes->currentText() == paper;
+                if (landscape) QTest::mouseClick(turn, Qt::LeftButton, {}, QPoint(8, turn->height() / 2));
+                chosen = turn->isChecked() == landscape && sizes->currentText() == paper;
             }
             if (auto* buttons = window ? window->findChild<QDialogButtonBox*>() : nullptr)
                 QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -622,7 +623,8 @@ public:
         });
         QTest::mouseClick(properties, Qt::LeftButton);
         QTest::qWait(50);
-        ASSERT_TRUE(turned) << "the Properties window did not offer landscape on " << paper.toStdString();
+        ASSERT_TRUE(chosen) << "the Properties window did not offer " << paper.toStdString()
+                            << (landscape ? " in landscape" : "");
     }
     // Brings the tab of a window's tab widget that holds the widget to the front, by a click on it.
     static void showTab(QWidget& window, QWidget* widget) {
@@ -658,6 +660,31 @@ protected:
         win().printing->MPrint_Click();
         platform::setPrompts(&prompts.script);
     }
+    // "Print to File (PDF)" chosen in the set-up with a file named there.
+    void setUpPrintToFile(const QString& named) {
+        setUpWith([&](QPrintDialog& d) {
+            RealDialogPrompts::choosePrinter(d, QStringLiteral("Print to File (PDF)"));
+            RealDialogPrompts::typeInto(d.findChild<QLineEdit*>(QStringLiteral("filename")), named);
+            QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
+        });
+    }
+    // Prints the help list as a user does: the list shown, a right-button press on its first line.
+    void printHelp() {
+        win().help->MHelp_Click();
+        forms::ListBox& list = *win().ui->THelp;
+        ASSERT_TRUE(list.isVisible());
+        platform::setPrompts(&real);
+        QTest::mousePress(list.viewport(), Qt::RightButton, Qt::NoModifier, QPoint(20, 3));
+        QTest::mouseRelease(list.viewport(), Qt::RightButton, Qt::NoModifier, QPoint(20, 3));
+        platform::setPrompts(&prompts.script);
+    }
+    // The PDF part of what a queue's device received last, as a file of the test.
+    QString received(const QString& queue, const QString& name) {
+        const QString path = home.home() + QLatin1Char('/') + name;
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.write(CupsServer::pdfPart(cups.output(queue)));
+        return path;
+    }
     RealDialogPrompts real;
 };
 
@@ -684,11 +711,7 @@ TEST_F(RealPrintDialogTest, PrintToFileSendsTheCardToTheNamedFile) {
     VEK_REQUIRE_CUPS(cups);
     startWindow(false);
     const QString named = home.home() + QStringLiteral("/my card.pdf");
-    setUpWith([&](QPrintDialog& d) {
-        RealDialogPrompts::choosePrinter(d, QStringLiteral("Print to File (PDF)"));
-        RealDialogPrompts::typeInto(d.findChild<QLineEdit*>(QStringLiteral("filename")), named);
-        QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
-    });
+    setUpPrintToFile(named);
     ASSERT_EQ(win().printing->setUpFile(), named);
     print();
     EXPECT_EQ(real.count(QStringLiteral("msgbox")), 0) << real.lastText().toStdString();
@@ -758,18 +781,13 @@ TEST_P(LandscapeThroughProperties, CardKeepsItsProportionsInsideThePrintableArea
     startWindow(false);
     setUpWith([&](QPrintDialog& d) {
         RealDialogPrompts::choosePrinter(d, QString::fromLatin1(CupsServer::TraysQueue));
-        RealDialogPrompts::turnToLandscape(d, QString::fromLatin1(c.paper));
+        RealDialogPrompts::choosePage(d, QString::fromLatin1(c.paper), true);
         QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
     });
     print();
     EXPECT_EQ(real.count(QStringLiteral("msgbox")), 0) << real.lastText().toStdString();
     ASSERT_TRUE(cups.waitForCompletedJobs(1));
-    const QString pdf = home.home() + QStringLiteral("/received.pdf");
-    {
-        QFile f(pdf);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(CupsServer::pdfPart(cups.output(QString::fromLatin1(CupsServer::TraysQueue))));
-    }
+    const QString pdf = received(QString::fromLatin1(CupsServer::TraysQueue), QStringLiteral("received.pdf"));
     // The sheet as it leaves the printer, read back at 50 dots per inch.
     const int dpi = 50;
     const QImage sheet = printtest::rasterise(pdf, dpi);
@@ -799,3 +817,70 @@ INSTANTIATE_TEST_SUITE_P(Papers, LandscapeThroughProperties,
                                            LandscapeCase{"A4", 595, 842, 7.48, 7.76},
                                            LandscapeCase{"A5", 420, 595, 5.14, 5.33}),
                          RowName());
+
+// The printer set up in the system dialog, with the paper chosen there, is the one that prints after
+// the alternate method is ticked, and the printed help goes there too. The default printer is the
+// tray queue, on Letter; A5 is 420 by 595 points.
+struct SetUpPrinterCase {
+    const char* name;
+    const char* queue;
+    const char* paper;  // chosen in the Properties window; "" keeps the queue's own (A5 on the narrow queue)
+};
+VEK_ROW_NAMES(SetUpPrinterCase, return std::string(row.name);)
+
+class SystemSetUpPrints : public RealPrintDialogTest, public ::testing::WithParamInterface<SetUpPrinterCase> {};
+
+TEST_P(SystemSetUpPrints, WithTheAlternateMethodAndForTheHelp) {
+    VEK_REQUIRE_CUPS(cups);
+    const SetUpPrinterCase& c = GetParam();
+    const QString queue = QString::fromLatin1(c.queue);
+    startWindow(false);
+    setUpWith([&](QPrintDialog& d) {
+        RealDialogPrompts::choosePrinter(d, queue);
+        if (*c.paper) RealDialogPrompts::choosePage(d, QString::fromLatin1(c.paper), false);
+        QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
+    });
+    win().printing->mPrintAlt_Click();
+    ASSERT_EQ(win().PrintMethod, 2);
+    // The n-th job of the server went to the set-up queue, on A5, without a message; its PDF.
+    auto arrived = [&](int n, const char* file) {
+        EXPECT_EQ(real.count(QStringLiteral("msgbox")), 0) << real.lastText().toStdString();
+        EXPECT_TRUE(cups.waitForCompletedJobs(n));
+        const QList<CupsServer::Job> jobs = cups.completedJobs();
+        EXPECT_EQ(jobs.size(), n);
+        if (jobs.size() >= n) {
+            EXPECT_EQ(jobs[n - 1].queue, queue);
+        }
+        const QString pdf = received(queue, QString::fromLatin1(file));
+        const QString info = QString::fromLatin1(printtest::run(QStringLiteral("pdfinfo"), {pdf}));
+        EXPECT_TRUE(info.contains(QStringLiteral("420 x 595"))) << file << ": " << info.toStdString();
+        return pdf;
+    };
+    print();
+    arrived(1, "card.pdf");
+    printHelp();
+    const QString help = arrived(2, "help.pdf");
+    EXPECT_TRUE(QString::fromLatin1(printtest::run(QStringLiteral("pdftotext"), {help, QStringLiteral("-")}))
+                    .contains(QStringLiteral("REPORTING PROBLEMS")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, SystemSetUpPrints,
+                         ::testing::Values(SetUpPrinterCase{"NarrowQueue", CupsServer::NarrowQueue, ""},
+                                           SetUpPrinterCase{"TrayQueueOnA5", CupsServer::TraysQueue, "A5"}),
+                         RowName());
+
+// A file named under "Print to File (PDF)" gets the card with the alternate method ticked too.
+TEST_F(RealPrintDialogTest, PrintToFileHoldsWithTheAlternateMethod) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(false);
+    const QString named = home.home() + QStringLiteral("/my card.pdf");
+    setUpPrintToFile(named);
+    win().printing->mPrintAlt_Click();
+    ASSERT_EQ(win().PrintMethod, 2);
+    print();
+    EXPECT_EQ(real.count(QStringLiteral("msgbox")), 0) << real.lastText().toStdString();
+    ASSERT_TRUE(QFile::exists(named));
+    EXPECT_EQ(printtestPages(named), 1);
+    EXPECT_FALSE(home.exists(QStringLiteral("VEK printout.pdf")));
+    EXPECT_TRUE(cups.jobs(false).isEmpty());
+}
