@@ -21,6 +21,7 @@
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "platform/ownfile.h"
+#include "platform/printers.h"
 #include "platform/prompts.h"
 #include "print/printing.h"
 
@@ -108,6 +109,8 @@ void Frame::Form_Load() {
     ignoring([&] { w.Traceit(QStringLiteral("Form_Load %1, path: %2").arg(nowText(), w.paths.DataFolder)); });
 
     startupStep_ = 1000;
+    // A print server that does not answer costs start-up one bounded wait, not one per question.
+    const platform::PrintServerCalls printServerCalls;
     try {
         w.menus.MShapes->setVisible(false);
         w.menus.MShowDesignMenu->setChecked(false);

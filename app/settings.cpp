@@ -76,8 +76,13 @@ app::SettingsEnvironment Settings::environment() {
     e.AppVersionText = w.version.AppVersionText;
 
     // The runtime's printer starts as the default printer.
-    if (w.Printer.DeviceName.isEmpty())
-        w.Printer.DeviceName = w.Myprinter.Devicename.isEmpty() ? platform::defaultPrinterName() : w.Myprinter.Devicename;
+    if (w.Printer.DeviceName.isEmpty()) {
+        try {
+            w.Printer.DeviceName = w.Myprinter.Devicename.isEmpty() ? platform::defaultPrinterName() : w.Myprinter.Devicename;
+        } catch (const platform::PrintServerSilent&) {
+            // Asked again at the next write, when the print server may answer.
+        }
+    }
     const PrinterRecord& my = w.Myprinter;
     app::PrinterFacts& p = e.printer;
     p.DeviceName = w.Printer.DeviceName;
@@ -281,18 +286,23 @@ void Settings::apply(const app::Settings& s) {
 }
 
 void Settings::selectPrinter() {
-    const QString wanted = w.Myprinter.Devicename;
-    if (!platform::printerNames().contains(wanted)) return;  // no match keeps the current printer
-    w.Printer.DeviceName = wanted;
-    if (w.Myprinter.PaperBin <= 0) return;
-    w.Printer.PaperBin = w.Myprinter.PaperBin;
-    w.Printer.ColorMode = 2;
-    QPrinter printer(QPrinter::HighResolution);
-    bool colour = false;
-    if (platform::setupPrinter(printer, wanted)) {
-        printer.setColorMode(QPrinter::Color);
-        colour = platform::printerCaps(printer).bitsPerPixel == 24;
+    try {
+        const QString wanted = w.Myprinter.Devicename;
+        if (!platform::printerNames().contains(wanted)) return;  // no match keeps the current printer
+        w.Printer.DeviceName = wanted;
+        if (w.Myprinter.PaperBin <= 0) return;
+        w.Printer.PaperBin = w.Myprinter.PaperBin;
+        w.Printer.ColorMode = 2;
+        const std::unique_ptr<QPrinter> printer = platform::newPrinter(wanted);
+        bool colour = false;
+        if (printer) {
+            printer->setColorMode(QPrinter::Color);
+            colour = platform::printerCaps(*printer).bitsPerPixel == 24;
+        }
+        if (!colour) w.Printer.ColorMode = 1;
+        w.Myprinter.BitsPerPixel = colour ? 24 : 8;
+    } catch (const platform::PrintServerSilent&) {
+        // A print server that does not answer keeps the current printer; a print tells the user.
+        w.Traceit(QStringLiteral("Initialize step 550: the print server does not answer"));
     }
-    if (!colour) w.Printer.ColorMode = 1;
-    w.Myprinter.BitsPerPixel = colour ? 24 : 8;
 }

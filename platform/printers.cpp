@@ -12,9 +12,79 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace platform {
+
+// ---------------------------------------------------------------------------------------------
+// Bounded calls
+
+namespace {
+
+// Only the window's thread opens scopes and asks; the flags are atomic for the workers' sake.
+std::atomic<int> openScopes{0};
+std::atomic<bool> foundSilent{false};
+
+}  // namespace
+
+void detail::noteSilent() {
+    if (openScopes > 0) foundSilent = true;
+}
+
+PrintServerSilent::PrintServerSilent()
+    : PrinterMessage(QStringLiteral("The print server does not answer, so VEK cannot print or export the card now. "
+                                    "Please check that the printing service (CUPS) is running, then try again.")) {}
+
+int printServerTimeoutMs() { return 4000; }
+
+PrintServerCalls::PrintServerCalls() { ++openScopes; }
+
+PrintServerCalls::~PrintServerCalls() {
+    if (--openScopes == 0) foundSilent = false;
+}
+
+bool printServerFoundSilent() { return foundSilent; }
+
+namespace detail {
+
+void bounded(std::function<void()> work) {
+    if (foundSilent) throw PrintServerSilent();
+    struct Pending {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::exception_ptr error;
+    };
+    auto pending = std::make_shared<Pending>();
+    // Detached: a call the server never answers keeps only its own thread, and ends with it.
+    std::thread([pending, work = std::move(work)]() mutable {
+        std::exception_ptr error;
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        work = nullptr;  // what it made goes on its own thread when nobody waits for it any more
+        const std::lock_guard<std::mutex> lock(pending->m);
+        pending->error = error;
+        pending->done = true;
+        pending->cv.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(pending->m);
+    if (!pending->cv.wait_for(lock, std::chrono::milliseconds(printServerTimeoutMs()), [&] { return pending->done; })) {
+        detail::noteSilent();
+        throw PrintServerSilent();
+    }
+    if (pending->error) std::rethrow_exception(pending->error);
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -30,7 +100,7 @@ int uniqueCode(int code, int index, const QList<int>& taken) {
     return code > 0 && !taken.contains(code) ? code : 256 + index;
 }
 
-PaperList papersOf(const QString& printerName) {
+PaperList papersNow(const QString& printerName) {
     PaperList list;
     if (isBuiltinPrinter(printerName)) {
         const std::pair<QPageSize::PageSizeId, const char*> builtin[] = {
@@ -52,6 +122,11 @@ PaperList papersOf(const QString& printerName) {
         list.sizes << size;
     }
     return list;
+}
+
+PaperList papersOf(const QString& printerName) {
+    if (isBuiltinPrinter(printerName)) return papersNow(printerName);
+    return askPrintServer([printerName] { return papersNow(printerName); });
 }
 
 // Bin numbers for the tray keywords that have a Windows counterpart.
@@ -118,11 +193,7 @@ void ippTrays(const QByteArray& name, QList<TrayInfo>& trays) {
     cupsFreeDests(1, dest);
 }
 
-}  // namespace
-
-QList<TrayInfo> trays(const QString& printerName) {
-    if (isBuiltinPrinter(printerName))
-        return {{QStringLiteral("Automatically Select"), 7, QByteArray(), QByteArray()}};
+QList<TrayInfo> traysNow(const QString& printerName) {
     QList<TrayInfo> list;
     if (printerName.isEmpty() || QPrinterInfo::printerInfo(printerName).isNull())
         return list;
@@ -130,6 +201,14 @@ QList<TrayInfo> trays(const QString& printerName) {
     if (!ppdTrays(name, list))
         ippTrays(name, list);
     return list;
+}
+
+}  // namespace
+
+QList<TrayInfo> trays(const QString& printerName) {
+    if (isBuiltinPrinter(printerName))
+        return {{QStringLiteral("Automatically Select"), 7, QByteArray(), QByteArray()}};
+    return askPrintServer([printerName] { return traysNow(printerName); });
 }
 
 std::pair<QByteArray, QByteArray> trayJobOption(const QString& printerName, int paperBin) {
@@ -181,23 +260,28 @@ ServerState printServerState(int timeoutMs) {
     const bool answered = response != nullptr || status < IPP_STATUS_ERROR_INTERNAL;
     ippDelete(response);
     httpClose(http);
+    // A fresh answer: the action that asked starts with a server that answers.
+    if (answered) foundSilent = false;
+    else detail::noteSilent();
     return answered ? ServerState::Answers : ServerState::Silent;
 }
 
 bool printerPaused(const QString& name) {
     if (name.isEmpty() || isBuiltinPrinter(name)) return false;
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
-    if (!dest) return false;
-    // IPP printer-state 5 is "stopped".
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const bool paused = state && qstrcmp(state, "5") == 0;
-    cupsFreeDests(1, dest);
-    return paused;
+    return askPrintServer([name = name.toUtf8()] {
+        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+        if (!dest) return false;
+        // IPP printer-state 5 is "stopped".
+        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+        const bool paused = state && qstrcmp(state, "5") == 0;
+        cupsFreeDests(1, dest);
+        return paused;
+    });
 }
 
 QList<PrinterInfo> printers() {
     QList<PrinterInfo> list;
-    for (const QString& name : QPrinterInfo::availablePrinterNames())
+    for (const QString& name : askPrintServer([] { return QPrinterInfo::availablePrinterNames(); }))
         list.append({name, false});
     if (builtinPrinterEnabled())
         list.append({builtinPrinterName(), true});
@@ -212,7 +296,7 @@ QStringList printerNames() {
 }
 
 QString defaultPrinterName() {
-    const QString cupsDefault = QPrinterInfo::defaultPrinterName();
+    const QString cupsDefault = askPrintServer([] { return QPrinterInfo::defaultPrinterName(); });
     if (!cupsDefault.isEmpty())
         return cupsDefault;
     return builtinPrinterEnabled() ? builtinPrinterName() : QString();
@@ -220,9 +304,11 @@ QString defaultPrinterName() {
 
 bool printerExists(const QString& name) { return !name.isEmpty() && printerNames().contains(name); }
 
-bool setupPrinter(QPrinter& printer, const QString& name, int paperCode) {
+namespace {
+
+bool setupPrinterNow(QPrinter& printer, const QString& name, int paperCode) {
     // The paper list is asked of CUPS only when a paper is chosen (start-up measures without one).
-    const PaperList papers = paperCode > 0 ? papersOf(name) : PaperList{};
+    const PaperList papers = paperCode > 0 ? papersNow(name) : PaperList{};
     const int chosen = int(papers.codes.indexOf(paperCode));
     if (isBuiltinPrinter(name)) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -242,6 +328,35 @@ bool setupPrinter(QPrinter& printer, const QString& name, int paperCode) {
     if (paper.isValid())
         printer.setPageSize(paper);
     return true;
+}
+
+}  // namespace
+
+bool setupPrinter(QPrinter& printer, const QString& name, int paperCode) { return setupPrinterNow(printer, name, paperCode); }
+
+std::unique_ptr<QPrinter> newPrinter(const QString& name, int paperCode) {
+    // Made on the worker: QPrinter's constructor itself asks CUPS for the default printer.
+    return askPrintServer([name, paperCode]() -> std::unique_ptr<QPrinter> {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!setupPrinterNow(*printer, name, paperCode)) return nullptr;
+        return printer;
+    });
+}
+
+std::unique_ptr<QPrinter> newPdfPrinter() {
+    return askPrintServer([] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    });
+}
+
+bool printsInColour(const QString& name) {
+    if (isBuiltinPrinter(name)) return true;
+    return askPrintServer([name] {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+        return info.isNull() || info.defaultColorMode() == QPrinter::Color;
+    });
 }
 
 QString printerNameOf(const QPrinter& printer) {

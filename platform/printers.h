@@ -3,15 +3,69 @@
 // printer that writes a PDF file, so that a default printer exists even where CUPS has none.
 // VEK_NO_DEFAULT_PRINTER=1 switches the built-in printer off (for the no-printer path), and
 // VEK_PDF_OUTPUT names the file it writes (else "VEK printout.pdf" in the current directory).
+#include "platform/errors.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 class QPrinter;
 
 namespace platform {
+
+// A printing failure whose description is the message for the user as it stands.
+class PrinterMessage : public RuntimeError {
+public:
+    explicit PrinterMessage(const QString& message) : RuntimeError(ErrNoPrinter, message) {}
+};
+
+// The print server takes calls but does not answer them (stopped or hung).
+class PrintServerSilent : public PrinterMessage {
+public:
+    PrintServerSilent();
+};
+
+// Every call into the print server waits at most this long for its answer, then gives up and
+// raises PrintServerSilent instead of freezing the window: the libcups and Qt calls that can block
+// run on a thread of their own (what they work on is theirs, so one that never ends harms
+// nothing), and the program's own requests go on connections with this timeout.
+int printServerTimeoutMs();
+
+// One user action's calls into the print server: once one of them finds the server silent, the
+// later ones give up at once instead of each waiting again; the next action asks afresh. Outside
+// such a scope each call waits on its own.
+class PrintServerCalls {
+public:
+    PrintServerCalls();
+    ~PrintServerCalls();
+    PrintServerCalls(const PrintServerCalls&) = delete;
+    PrintServerCalls& operator=(const PrintServerCalls&) = delete;
+};
+// A call of the current action has found the server silent.
+bool printServerFoundSilent();
+
+namespace detail {
+// Runs work on a thread of its own and waits for it within the bound; raises PrintServerSilent
+// when it does not end in time, and what work raises when it does.
+void bounded(std::function<void()> work);
+// A call of the program's own has found the server silent (counts as bounded does).
+void noteSilent();
+}  // namespace detail
+
+// The result of f, asked of the print server within the bound. f must own everything it uses: it
+// may go on after the caller has given up on it.
+template <class F>
+auto askPrintServer(F f) -> decltype(f()) {
+    using T = decltype(f());
+    auto result = std::make_shared<std::optional<T>>();
+    detail::bounded([result, f = std::move(f)]() mutable { result->emplace(f()); });
+    return std::move(**result);
+}
 
 struct PrinterInfo {
     QString name;
@@ -34,6 +88,8 @@ ServerState printServerState(int timeoutMs = 3000);
 // The queue is stopped (disabled): it takes jobs but holds them.
 bool printerPaused(const QString& name);
 
+// The calls below ask the print server within the bound and raise PrintServerSilent when it does
+// not answer.
 QList<PrinterInfo> printers();   // CUPS printers first, then the built-in one
 QStringList printerNames();
 QString defaultPrinterName();    // CUPS's default, else the built-in printer, else ""
@@ -42,7 +98,14 @@ bool printerExists(const QString& name);  // on the list right now
 // Points a QPrinter at a printer of the list (PDF output for the built-in one) with the paper of the
 // given paper number (see paperCodes), or the printer's own default paper for 0 or a number it does
 // not have; false for an unknown name.
+// This one asks the server without a bound, on the caller's thread; the window uses newPrinter.
 bool setupPrinter(QPrinter& printer, const QString& name, int paperCode = 0);
+// A printer set up as setupPrinter does, made within the bound; null for an unknown name.
+std::unique_ptr<QPrinter> newPrinter(const QString& name, int paperCode = 0);
+// A PDF printer (the output format of print jobs), made within the bound.
+std::unique_ptr<QPrinter> newPdfPrinter();
+// The printer prints in colour by default (true for the built-in printer and an unknown name).
+bool printsInColour(const QString& name);
 QString printerNameOf(const QPrinter& printer);  // the list name a configured QPrinter prints to
 
 // A printer's measurements in device pixels.

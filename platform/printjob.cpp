@@ -4,6 +4,7 @@
 #include "platform/printers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintEngine>
@@ -19,7 +20,54 @@ namespace platform {
 namespace {
 // Where Qt's CUPS engine keeps the options chosen in its print dialog (name, value, name, value, ...).
 constexpr auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// A connection of the job's own whose every wait ends within the print server's bound: a server
+// that stops answering is given up on instead of being waited for again and again.
+class BoundedConnection {
+public:
+    BoundedConnection() {
+        const int ms = printServerTimeoutMs();
+        int cancel = 0;
+        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, ms, &cancel);
+        if (http_) httpSetTimeout(http_, ms / 1000.0, &BoundedConnection::giveUp, this);
+    }
+    ~BoundedConnection() {
+        if (http_) httpClose(http_);
+    }
+    BoundedConnection(const BoundedConnection&) = delete;
+    BoundedConnection& operator=(const BoundedConnection&) = delete;
+    http_t* http() const { return http_; }
+    bool gaveUp() const { return gaveUp_; }
+
+private:
+    static int giveUp(http_t*, void* self) {
+        static_cast<BoundedConnection*>(self)->gaveUp_ = true;
+        return 0;
+    }
+    http_t* http_ = nullptr;
+    bool gaveUp_ = false;
+};
+
+QString serverStoppedBefore(const QString& printer) {
+    return QStringLiteral("The print server stopped before the card reached the printer \"%1\", so the card was not "
+                          "printed. Please check that the printing service (CUPS) is running, then try again.")
+        .arg(printer);
+}
+
+QString serverStoppedWhileSending(const QString& printer, bool silent) {
+    return QStringLiteral("The print server %1 while the card was being sent to the printer \"%2\", so the card may "
+                          "not have been printed. Please check that the printing service (CUPS) is running, then try "
+                          "again.")
+        .arg(silent ? QStringLiteral("stopped answering") : QStringLiteral("stopped"), printer);
+}
+
 }  // namespace
+
+QString printerGoneMessage(const QString& printerName) {
+    return QStringLiteral("The printer \"%1\" is no longer installed, so the card was not printed. Please use "
+                          "'Printer Setup...' to choose another printer, then try again.")
+        .arg(printerName);
+}
 
 JobOptions dialogJobOptions(QPrinter& configured) {
     JobOptions options;
@@ -44,21 +92,28 @@ JobOptions printerChoices(const QPrinter& configured) {
     return options;
 }
 
-PrintJob::PrintJob(const QString& printerName, const QPrinter& layoutFrom) : printerName_(printerName) {
+PrintJob::PrintJob(const QString& printerName, const QPrinter& layoutFrom)
+    : printerName_(printerName), pdf_(newPdfPrinter()) {
     builtin_ = isBuiltinPrinter(printerName);
-    pdf_.setOutputFormat(QPrinter::PdfFormat);
-    pdf_.setResolution(layoutFrom.resolution());
-    pdf_.setPageLayout(layoutFrom.pageLayout());
-    pdf_.setColorMode(layoutFrom.colorMode());
-    pdf_.setFullPage(false);
+    pdf_->setResolution(layoutFrom.resolution());
+    pdf_->setPageLayout(layoutFrom.pageLayout());
+    pdf_->setColorMode(layoutFrom.colorMode());
+    pdf_->setFullPage(false);
 }
 
 PrintJob::~PrintJob() = default;
 
 bool PrintJob::start(QPainter& painter) {
     error_.clear();
+    printerGone_ = false;
     if (!writesFile() && !printerExists(printerName_)) {
         error_ = QStringLiteral("the printer \"%1\" is not installed").arg(printerName_);
+        if (printerName_.isEmpty()) return false;
+        // With the server gone its printers are too: that is said as what it is.
+        const ServerState state = printServerState();
+        if (state == ServerState::Silent) throw PrintServerSilent();
+        if (state == ServerState::Absent) throw PrinterMessage(serverStoppedBefore(printerName_));
+        printerGone_ = true;
         return false;
     }
     // The pages go to a private folder first: a job that fails leaves nothing half written behind.
@@ -68,9 +123,9 @@ bool PrintJob::start(QPainter& painter) {
         return false;
     }
     file_ = dir_->filePath(QStringLiteral("job.pdf"));
-    pdf_.setOutputFileName(file_);
-    pdf_.setDocName(title);
-    if (!painter.begin(&pdf_)) {
+    pdf_->setOutputFileName(file_);
+    pdf_->setDocName(title);
+    if (!painter.begin(pdf_.get())) {
         error_ = QStringLiteral("the print job could not be started");
         return false;
     }
@@ -87,24 +142,97 @@ bool PrintJob::finish(QPainter& painter) {
         return false;
     }
     if (writesFile()) return writeFile();
-    std::vector<QByteArray> keep;
+    return submit();
+}
+
+int PrintJob::createJob(http_t* http, const QByteArray& dest) const {
+    // Made here rather than by cupsCreateJob, which looks the printer up on libcups's own
+    // connection, where no bound holds.
+    char uri[1024];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     dest.constData());
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    const QByteArray name = title.toUtf8();
+    if (!title.isEmpty()) ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.constData());
     cups_option_t* cupsOptions = nullptr;
     int count = 0;
-    for (const auto& [name, value] : options) {
-        if (name.isEmpty()) continue;
-        count = cupsAddOption(name.constData(), value.constData(), count, &cupsOptions);
+    for (const auto& [option, value] : options) {
+        if (option.isEmpty()) continue;
+        count = cupsAddOption(option.constData(), value.constData(), count, &cupsOptions);
     }
-    const QByteArray dest = printerName_.toUtf8();
-    const QByteArray path = QFile::encodeName(file_);
-    const QByteArray name = title.toUtf8();
-    jobId_ = cupsPrintFile(dest.constData(), path.constData(), title.isEmpty() ? nullptr : name.constData(), count,
-                           cupsOptions);
+    cupsEncodeOptions2(request, count, cupsOptions, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, count, cupsOptions, IPP_TAG_JOB);
     cupsFreeOptions(count, cupsOptions);
+    const QByteArray resource = "/printers/" + dest;
+    ipp_t* response = cupsDoRequest(http, request, resource.constData());
+    int id = 0;
+    if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        if (ipp_attribute_t* attr = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) id = ippGetInteger(attr, 0);
+    }
+    ippDelete(response);
+    return id;
+}
+
+bool PrintJob::submit() {
+    if (printServerFoundSilent()) throw PrintServerSilent();
+    QFile document(file_);
+    if (!document.open(QIODevice::ReadOnly)) {
+        error_ = QStringLiteral("the pages could not be rendered");
+        return false;
+    }
+    BoundedConnection server;
+    if (!server.http()) throw PrinterMessage(serverStoppedBefore(printerName_));
+    const QByteArray dest = printerName_.toUtf8();
+    jobId_ = createJob(server.http(), dest);
+    if (jobId_ > 0 && server.gaveUp()) jobId_ = 0;
     if (jobId_ <= 0) {
+        if (server.gaveUp()) {
+            detail::noteSilent();
+            throw PrintServerSilent();
+        }
+        const ipp_status_t status = cupsLastError();
+        const char* why = cupsLastErrorString();
+        error_ = why && *why ? QString::fromUtf8(why) : QStringLiteral("the printer refused the job");
+        const ServerState state = printServerState();
+        if (state == ServerState::Silent) throw PrintServerSilent();
+        if (state == ServerState::Absent) throw PrinterMessage(serverStoppedBefore(printerName_));
+        if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+            printerGone_ = true;
+            throw PrinterMessage(printerGoneMessage(printerName_));
+        }
+        return false;
+    }
+    if (onStage) onStage(QStringLiteral("job created"));
+    // From here the job exists: a failure may leave it printed or not, and the user is told so.
+    auto sendingFailed = [&]() -> bool {
+        if (server.gaveUp()) {
+            detail::noteSilent();
+            throw PrinterMessage(serverStoppedWhileSending(printerName_, true));
+        }
+        if (httpError(server.http()) != 0 || printServerState() != ServerState::Answers)
+            throw PrinterMessage(serverStoppedWhileSending(printerName_, false));
         const char* why = cupsLastErrorString();
         error_ = why && *why ? QString::fromUtf8(why) : QStringLiteral("the printer refused the job");
         return false;
+    };
+    const QByteArray docName = QFile::encodeName(QFileInfo(file_).fileName());
+    if (cupsStartDocument(server.http(), dest.constData(), jobId_, docName.constData(), CUPS_FORMAT_AUTO, 1) !=
+            HTTP_STATUS_CONTINUE ||
+        server.gaveUp())
+        return sendingFailed();
+    while (!document.atEnd()) {
+        const QByteArray chunk = document.read(64 * 1024);
+        if (chunk.isEmpty()) break;
+        if (cupsWriteRequestData(server.http(), chunk.constData(), size_t(chunk.size())) != HTTP_STATUS_CONTINUE ||
+            server.gaveUp())
+            return sendingFailed();
     }
+    if (onStage) onStage(QStringLiteral("document sent"));
+    // A response given up on leaves the last status as it was: the give-up itself is the failure.
+    if (cupsFinishDocument(server.http(), dest.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE || server.gaveUp())
+        return sendingFailed();
     return true;
 }
 

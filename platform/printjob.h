@@ -9,7 +9,10 @@
 #include <QPrinter>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+
+struct _http_s;  // libcups's connection
 
 namespace platform {
 
@@ -22,9 +25,13 @@ JobOptions dialogJobOptions(QPrinter& configured);
 // options.
 JobOptions printerChoices(const QPrinter& configured);
 
+// What the user is told when the printer of a job is no longer installed.
+QString printerGoneMessage(const QString& printerName);
+
 class PrintJob {
 public:
     // The job prints on printerName with the page layout, resolution and colour mode of layoutFrom.
+    // Raises PrintServerSilent when the print server does not answer.
     PrintJob(const QString& printerName, const QPrinter& layoutFrom);
     ~PrintJob();
     PrintJob(const PrintJob&) = delete;
@@ -38,11 +45,17 @@ public:
     bool replaceFile = false;
     JobOptions options;
 
-    QPrinter& printer() { return pdf_; }
-    // False when the job cannot be started; error() says why.
+    QPrinter& printer() { return *pdf_; }
+    // False when the job cannot be started; error() says why (and printerGone() whether its printer
+    // is no longer installed).
     bool start(QPainter& painter);
     // Ends the painting and submits the job; false with error() when the printer refused it.
+    // Raises PrinterMessage with the user's message when the printer is gone, or when the print
+    // server stops or does not answer while the job is being handed over.
     bool finish(QPainter& painter);
+    bool printerGone() const { return printerGone_; }
+    // Called as the handing over reaches a stage ("job created", "document sent").
+    std::function<void(const QString& stage)> onStage;
     QString error() const { return error_; }
     int jobId() const { return jobId_; }
     // The error number of a file that could not be written (0 for other failures).
@@ -54,10 +67,13 @@ public:
 
 private:
     bool writeFile();
+    bool submit();
+    int createJob(_http_s* http, const QByteArray& dest) const;
 
     QString printerName_;
     bool builtin_ = false;
-    QPrinter pdf_{QPrinter::HighResolution};
+    bool printerGone_ = false;
+    std::unique_ptr<QPrinter> pdf_;
     std::unique_ptr<QTemporaryDir> dir_;
     QString file_;
     QString error_;

@@ -82,6 +82,8 @@ bool anyOutputMode(MainWindow& w) {
 void Printing::MPrint_Click() {
     w.Traceit(QStringLiteral("MPrint_Click"));
     MainControls& c = *w.ui;
+    const platform::PrintServerCalls calls;
+    newAction();
     // Every step runs in the trap: a failed step is traced and skipped, and the restoring steps still run.
     auto step = [&](auto&& body, const char* name = nullptr) {
         try {
@@ -93,6 +95,19 @@ void Printing::MPrint_Click() {
             w.Traceit(QStringLiteral("Error in mPrint: %1, %2").arg(0).arg(QString::fromLocal8Bit(e.what())));
         }
     };
+
+    // Everything below asks the print server about its printers; one that does not answer would
+    // freeze the window, so it is asked first, with a bound.
+    if (!printServerAnswers()) return;
+    if (MeasurePending) {
+        // The page width the alert reads is that of the default printer start-up could not measure.
+        try {
+            int unused = 0;
+            MeasureDefaultPrinter(unused);
+        } catch (const platform::RuntimeError& e) {
+            w.Traceit(QStringLiteral("Error in mPrint: %1, %2").arg(e.number()).arg(e.description()));
+        }
+    }
 
     // Warn once per run when the page is narrower than the card.
     bool go = true;
@@ -108,9 +123,6 @@ void Printing::MPrint_Click() {
         }
     });
     if (!go) return;
-    // Everything below asks the print server about its printers; one that does not answer would
-    // freeze the window, so it is asked first, with a bound.
-    if (!printServerAnswers()) return;
 
     // Commit the open edit: it belongs to the card that is printed.
     step([&] { w.texts->commitOpenEdit(); });
@@ -219,13 +231,13 @@ void Printing::MPrint_Click() {
         double x = 0, y = 0, height = 0;
         PrintPictureBox(*c.P1, x, y, height);
         w.trace->TestBlankPage(QStringLiteral("mPrint_Click after PrintPictureBox for P1"), *c.P1);
-    });
+    }, "send the card");
 
     // Restore the user's size and layout.
     step([&] { w.cardPicture->RestoreBackgroundPicture(true); });
     putBackSize();
     step([&] { w.settings->IniWrite(); });
-    step([&] { w.view->RebuildScreenImage(); });
+    step([&] { w.view->RebuildScreenImage(); }, "rebuild at the user's size");
     step([&] { c.P1->Move(c.P2->Left(), c.P2->Top(), c.P2->Width(), c.P2->Height()); });
     step([&] { w.layoutBuild->RestoreShapes(); });
 
@@ -254,10 +266,16 @@ void Printing::tellNotLaidOut(const QString& notWritten) {
 bool Printing::printServerAnswers() {
     if (platform::printServerState() != platform::ServerState::Silent) return true;
     w.Traceit(QStringLiteral("  the print server does not answer"));
-    platform::MsgBox(QStringLiteral("The print server does not answer, so VEK cannot print or export the card now. "
-                                    "Please check that the printing service (CUPS) is running, then try again."),
-                     platform::vbExclamation);
+    tell(platform::PrintServerSilent());
     return false;
+}
+
+void Printing::tell(const platform::RuntimeError& e) {
+    if (dynamic_cast<const platform::PrintServerSilent*>(&e)) {
+        if (SilentTold) return;
+        SilentTold = true;
+    }
+    platform::MsgBox(e.description(), platform::vbExclamation);
 }
 
 void Printing::MPrintPartner_Click() {
@@ -402,6 +420,10 @@ void Printing::PrintPictureBox(forms::PictureBox& Pic, double& X, double& Y, dou
         PrintStep = 3000;
         Pic.setVisible(wasVisible);
         PrintStep = 3200;
+    } catch (const platform::PrinterMessage& e) {
+        // The printer is gone, or the print server stopped or does not answer: said as it is.
+        w.Traceit(QStringLiteral("Error in PrintPictureBox at step %1: %2, %3").arg(PrintStep).arg(e.number()).arg(e.description()));
+        tell(e);
     } catch (const platform::RuntimeError& e) {
         w.Traceit(QStringLiteral("Error in PrintPictureBox at step %1: %2, %3").arg(PrintStep).arg(e.number()).arg(e.description()));
         if (e.number() > 0)
@@ -448,11 +470,17 @@ QString Printing::primaryPrinterName() const {
 
 std::unique_ptr<platform::PrintJob> Printing::primaryJob() {
     const QString name = primaryPrinterName();
-    QPrinter fallback(QPrinter::HighResolution);
-    if (!dc) platform::setupPrinter(fallback, name);
-    QPrinter& layout = dc ? *dc : fallback;
+    std::unique_ptr<QPrinter> fallback;
+    if (!dc) {
+        fallback = name.isEmpty() ? nullptr : platform::newPrinter(name);
+        if (!fallback && !name.isEmpty()) throw platform::PrinterMessage(platform::printerGoneMessage(name));
+        // No printer at all: the job is refused when it starts, as a job no printer takes.
+        if (!fallback) fallback = platform::askPrintServer([] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
+    }
+    QPrinter& layout = dc ? *dc : *fallback;
     auto job = std::make_unique<platform::PrintJob>(name, layout);
     job->printer().setPageLayout(printedPage(layout));
+    job->onStage = onStep;
     aimAtSetUpFile(*job);
     job->options = platform::dialogJobOptions(layout);
     // What the print dialog offered goes with the job; without a set-up the queue's own defaults hold.
@@ -471,14 +499,18 @@ bool Printing::printPrimary(forms::PictureBox& Pic, double X, double Y, int& Pri
     const PrintSize size = printSize(w.Myprinter.PageWidthInches, w.Myprinter.PageHeightInches, w.Myprinter.PixPerInchx,
                                      w.Myprinter.PixPerInchy, Pic.Height() / Pic.Width(), 0);
     PrintStep = 1200;
+    if (onStep) onStep(QStringLiteral("start the print job"));
     const std::unique_ptr<platform::PrintJob> primary = primaryJob();
     platform::PrintJob& job = *primary;
+    const QString name = job.printerName();
     if (w.Myprinter.PixPerInchx > 0) job.printer().setResolution(int(std::lround(w.Myprinter.PixPerInchx)));
     QPainter painter;
     PrintStep = 1300;
     if (!job.start(painter)) {
         PrintStep = 1600;
         w.Traceit(QStringLiteral("  PrintPictureBox: ") + job.error());
+        // A printer removed since it was set up is named, and nothing is printed elsewhere instead.
+        if (job.printerGone()) throw platform::PrinterMessage(platform::printerGoneMessage(name));
         platform::MsgBox(QStringLiteral("Printer error 'PPB1', could not print the card. Please use 'Printer Setup' to "
                                         "re-select your printer, then try again."),
                          platform::vbExclamation);
@@ -498,13 +530,14 @@ bool Printing::printPrimary(forms::PictureBox& Pic, double X, double Y, int& Pri
 
 void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, int& PrintStep) {
     PrintStep = 2300;
+    if (onStep) onStep(QStringLiteral("start the print job"));
     const QString name = runtimePrinterName(w);
     // The paper, orientation and colour chosen in the own dialog.
-    QPrinter layout(QPrinter::HighResolution);
-    if (!setupRuntimePrinter(layout, w))
-        platform::raise(platform::ErrNoPrinter, QStringLiteral("The printer \"%1\" is not installed.").arg(name));
-    platform::PrintJob job(name, layout);
-    job.printer().setPageLayout(printedPage(layout));
+    const std::unique_ptr<QPrinter> layout = newRuntimePrinter(w);
+    if (!layout) throw platform::PrinterMessage(platform::printerGoneMessage(name));
+    platform::PrintJob job(name, *layout);
+    job.printer().setPageLayout(printedPage(*layout));
+    job.onStage = onStep;
     // A file named in the system dialog is where that set-up's printouts go, by either method.
     if (dc && platform::printerNameOf(*dc) == name) aimAtSetUpFile(job);
     job.title = platform::applicationTitle();
@@ -513,7 +546,10 @@ void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, int& P
                                platform::trayJobOption(name, w.Printer.PaperBin)})
         if (!option.first.isEmpty()) job.options.append(option);
     QPainter painter;
-    if (!job.start(painter)) platform::raise(platform::ErrNoPrinter, job.error());
+    if (!job.start(painter)) {
+        if (job.printerGone()) throw platform::PrinterMessage(platform::printerGoneMessage(name));
+        platform::raise(platform::ErrNoPrinter, job.error());
+    }
     PrintStep = 2400;
     w.trace->TestBlankPage(QStringLiteral("PrintPictureBox before Printer.PaintPicture"), *w.ui->P1);
     // The card is sized from the page this job really has, at most 8.1 inches wide: the printer
@@ -539,7 +575,14 @@ void Printing::submit(platform::PrintJob& job, QPainter& painter) {
     if (job.outputFile().isEmpty()) {
         w.Traceit(QStringLiteral("  PrintPictureBox: job %1 handed to the printer").arg(job.jobId()));
         // A paused queue takes the job and holds it: the user would wait for a page that does not come.
-        if (platform::printerPaused(job.printerName()))
+        bool paused = false;
+        try {
+            paused = platform::printerPaused(job.printerName());
+        } catch (const platform::PrintServerSilent&) {
+            // The card is handed over already; whether its queue is paused is not worth a wait.
+            w.Traceit(QStringLiteral("  PrintPictureBox: the queue's state is not known"));
+        }
+        if (paused)
             platform::MsgBox(QStringLiteral("The printer \"%1\" is paused: the card waits in its queue and is printed "
                                             "when the printer is resumed.")
                                  .arg(job.printerName()),
@@ -668,25 +711,34 @@ void Printing::MPrintSetup_Click() { PrinterSetup(w).MPrintSetup_Click(); }
 
 void Printing::MeasureDefaultPrinter(int& step) {
     step = 2000;
-    const QString name = platform::defaultPrinterName();
-    if (name.isEmpty()) {
-        w.Myprinter.hdc = 0;
-        platform::raise(platform::ErrNoPrinter, QStringLiteral("Printer error"));
+    try {
+        const QString name = platform::defaultPrinterName();
+        if (name.isEmpty()) {
+            w.Myprinter.hdc = 0;
+            platform::raise(platform::ErrNoPrinter, QStringLiteral("Printer error"));
+        }
+        std::unique_ptr<QPrinter> printer = platform::newPrinter(name);
+        // A default printer removed in the meantime: the next print names it as gone.
+        if (!printer) printer = platform::askPrintServer([] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
+        w.Myprinter.hdc = 1;  // a printer is in hand
+        step = 2010;
+        measure(*printer);
+        dc = std::move(printer);
+        DialogChoices = false;
+        MeasurePending = false;
+        w.Myprinter.Devicename = name;
+    } catch (const platform::PrintServerSilent&) {
+        // The editor starts all the same; the printer is measured when printing first needs it.
+        w.Traceit(QStringLiteral("  the print server does not answer: the default printer is measured later"));
+        MeasurePending = true;
+        w.Myprinter.hdc = 1;
     }
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    platform::setupPrinter(*printer, name);
-    dc = std::move(printer);
-    DialogChoices = false;
-    w.Myprinter.hdc = 1;  // a printer is in hand
-    step = 2010;
-    measure(*dc);
-    w.Myprinter.Devicename = name;
 }
 
 bool Printing::measureRuntimePrinter() {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!setupRuntimePrinter(printer, w)) return false;
-    measure(printer);
+    const std::unique_ptr<QPrinter> printer = newRuntimePrinter(w);
+    if (!printer) return false;
+    measure(*printer);
     if (w.Printer.ColorMode == 2) w.Myprinter.BitsPerPixel = 24;
     return true;
 }
@@ -718,12 +770,11 @@ QPageLayout Printing::printedPage(const QPrinter& printer) {
 
 void Printing::measure(const QPrinter& printer) {
     // Measured on the page its jobs are laid out on.
-    QPrinter page(QPrinter::HighResolution);
-    page.setOutputFormat(QPrinter::PdfFormat);
-    page.setResolution(printer.resolution());
-    page.setColorMode(printer.colorMode());
-    page.setPageLayout(printedPage(printer));
-    const platform::PrinterCaps caps = platform::printerCaps(page);
+    const std::unique_ptr<QPrinter> page = platform::newPdfPrinter();
+    page->setResolution(printer.resolution());
+    page->setColorMode(printer.colorMode());
+    page->setPageLayout(printedPage(printer));
+    const platform::PrinterCaps caps = platform::printerCaps(*page);
     w.Myprinter.PixPerInchx = caps.logPixelsX;
     w.Myprinter.PixPerInchy = caps.logPixelsY;
     w.Myprinter.OffsetX = caps.physicalOffsetX;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+namespace platform { class RuntimeError; }
 class ImageExport;
 class MainWindow;
 class QImage;
@@ -105,6 +106,14 @@ public:
     // Tells the user that the card was not printed (exported, copied) because the layout in use
     // could not be written into the layout file, with what stood in the way.
     void tellNotLaidOut(const QString& notWritten);
+    // A printing failure told to the user in its own words; that the server does not answer is told
+    // once in an action (newAction begins one).
+    void tell(const platform::RuntimeError& e);
+    void newAction() { SilentTold = false; }
+    bool SilentTold = false;
+    // Start-up could not ask the print server for the default printer: the next print or set-up
+    // measures it first.
+    bool MeasurePending = false;
 
     // The narrow-page alert has been shown in this run.
     bool WidthAlertShown = false;

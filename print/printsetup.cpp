@@ -15,7 +15,6 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -32,8 +31,16 @@ void takePrinter(RuntimePrinter& p, const QString& name) {
     p.PaperBin = 0;
     p.PaperSize = 0;
     p.Orientation = 1;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    p.ColorMode = info.isNull() || info.defaultColorMode() == QPrinter::Color ? 2 : 1;
+    p.ColorMode = platform::printsInColour(name) ? 2 : 1;
+}
+
+// The orientation and colour mode of the runtime's printer.
+void applyRuntimeChoices(QPrinter& printer, const MainWindow& w) {
+    printer.setPageOrientation(w.Printer.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (w.Printer.ColorMode == 2)
+        printer.setColorMode(QPrinter::Color);
+    else if (w.Printer.ColorMode == 1)
+        printer.setColorMode(QPrinter::GrayScale);
 }
 
 // The runtime's printer becomes the one the system dialog set up, with its paper, tray, orientation
@@ -67,12 +74,14 @@ QString runtimePrinterName(const MainWindow& w) {
 
 bool setupRuntimePrinter(QPrinter& printer, const MainWindow& w) {
     if (!platform::setupPrinter(printer, runtimePrinterName(w), w.Printer.PaperSize)) return false;
-    printer.setPageOrientation(w.Printer.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (w.Printer.ColorMode == 2)
-        printer.setColorMode(QPrinter::Color);
-    else if (w.Printer.ColorMode == 1)
-        printer.setColorMode(QPrinter::GrayScale);
+    applyRuntimeChoices(printer, w);
     return true;
+}
+
+std::unique_ptr<QPrinter> newRuntimePrinter(const MainWindow& w) {
+    std::unique_ptr<QPrinter> printer = platform::newPrinter(runtimePrinterName(w), w.Printer.PaperSize);
+    if (printer) applyRuntimeChoices(*printer, w);
+    return printer;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -162,9 +171,27 @@ void frmPrint::showEvent(QShowEvent* e) {
 
 void frmPrint::reject() { cmdCancel_Click(); }
 
+bool frmPrint::askServer(const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const platform::PrinterMessage& e) {
+        // Nothing can be chosen from a server that does not answer: the dialog closes as by Cancel.
+        w.Traceit(QStringLiteral("  frmPrint: ") + e.description());
+        w.printing->tell(e);
+        setResult(QDialog::Rejected);
+        hide();
+        return false;
+    }
+}
+
 void frmPrint::Form_Load() {
     w.Traceit(QStringLiteral("frmPrint Form_Load"));
-    loaded_ = true;
+    // A load the print server did not answer is made again at the next showing.
+    loaded_ = askServer([&] { loadLists(); });
+}
+
+void frmPrint::loadLists() {
     const QString current = runtimePrinterName(w);
     int position = 0;
     {
@@ -195,6 +222,10 @@ void frmPrint::selectPrinterAt(int index) {
 
 void frmPrint::cbPrinter_Click() {
     w.Traceit(QStringLiteral("cbPrinter_Click"));
+    askServer([&] { choosePrinter(); });
+}
+
+void frmPrint::choosePrinter() {
     const int index = cbPrinter->ListIndex();
     if (index < 0) return;
     const QString name = cbPrinter->List(index);
@@ -263,6 +294,10 @@ bool frmPrint::printerStillThere(const QString& name) {
 
 void frmPrint::cmdOK_Click() {
     w.Traceit(QStringLiteral("cmdOK_Click"));
+    askServer([&] { applyChoices(); });
+}
+
+void frmPrint::applyChoices() {
     if (!printerStillThere(w.Printer.DeviceName)) return;
     if (cbSize->ListCount() == 0 || cbSource->ListCount() == 0) {
         ++beeps;
@@ -306,11 +341,18 @@ void frmPrint::cbSource_KeyPress(int& keyAscii) { keyAscii = 0; }
 void PrinterSetup::MPrintSetup_Click() {
     w.Traceit(QStringLiteral("MPrintSetup_Click, Method=%1").arg(w.PrintMethod));
     trapped(w, QStringLiteral("MPrintSetup_Click"), [&] {
+        const platform::PrintServerCalls calls;
+        w.printing->newAction();
         if (!w.printing->printServerAnswers()) return;
-        if (w.PrintMethod == 3)
-            primary();
-        else
-            secondary();
+        try {
+            if (w.PrintMethod == 3)
+                primary();
+            else
+                secondary();
+        } catch (const platform::PrinterMessage& e) {
+            w.Traceit(QStringLiteral("  MPrintSetup_Click: ") + e.description());
+            w.printing->tell(e);
+        }
     });
 }
 
@@ -322,18 +364,25 @@ void PrinterSetup::primary() {
     wait.show();
     MainWindow::DoEvents();
     // The dialog opens on the printer of the last set-up, as it was left.
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    std::unique_ptr<QPrinter> printer;
     Printing& printing = *w.printing;
     bool accepted = false;
+    QString told;
     try {
         if (printing.dc) {
-            platform::setupPrinter(*printer, platform::printerNameOf(*printing.dc));
-            printer->setPageLayout(printing.dc->pageLayout());
-            printer->setColorMode(printing.dc->colorMode());
+            printer = platform::newPrinter(platform::printerNameOf(*printing.dc));
+            if (printer) {
+                printer->setPageLayout(printing.dc->pageLayout());
+                printer->setColorMode(printing.dc->colorMode());
+            }
         } else {
-            platform::setupPrinter(*printer, printing.primaryPrinterName());
+            printer = platform::newPrinter(printing.primaryPrinterName());
         }
+        // That printer is gone: the dialog opens on the one Qt chooses.
+        if (!printer) printer = platform::askPrintServer([] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
         accepted = platform::prompts().printDialog(*printer);
+    } catch (const platform::PrinterMessage& e) {
+        told = e.description();
     } catch (const std::exception& e) {
         w.Traceit(QStringLiteral("  MPrintSetup_Click: the printer dialog failed: %1").arg(QString::fromLocal8Bit(e.what())));
         accepted = false;
@@ -341,6 +390,7 @@ void PrinterSetup::primary() {
     busy.done();
     wait.hide();
     MainWindow::DoEvents();
+    if (!told.isEmpty()) throw platform::PrinterMessage(told);
     if (!accepted) return;  // Cancel: nothing changes
     printing.dc = std::move(printer);
     printing.SetUpFileWritten = false;
@@ -357,6 +407,8 @@ void PrinterSetup::primary() {
 void PrinterSetup::secondary() {
     frmPrint& dialog = frmPrint::instance(w);
     dialog.load();
+    // Lists the print server did not give are no dialog to show.
+    if (!dialog.loaded()) return;
     platform::prompts().execDialog(dialog);
     // OK or Cancel, the printer is measured as it now stands.
     if (!w.printing->measureRuntimePrinter())
@@ -366,8 +418,8 @@ void PrinterSetup::secondary() {
     w.Myprinter.PaperBin = w.Printer.PaperBin;
     // The printer just set up is the one that prints, whichever method is ticked afterwards (the
     // printed help follows the primary method's printer).
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (setupRuntimePrinter(*printer, w)) {
+    std::unique_ptr<QPrinter> printer = newRuntimePrinter(w);
+    if (printer) {
         w.printing->dc = std::move(printer);
         w.printing->DialogChoices = false;
         w.printing->SetUpFileWritten = false;

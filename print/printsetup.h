@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
+#include <functional>
+#include <memory>
 
 class MainWindow;
 class QPrinter;
@@ -18,6 +20,8 @@ QString runtimePrinterName(const MainWindow& w);
 // Sets up a QPrinter as the runtime's printer (MainWindow::Printer) stands: its printer (the default
 // when none is set), paper, orientation and colour mode; false when that printer is not installed.
 bool setupRuntimePrinter(QPrinter& printer, const MainWindow& w);
+// The same printer made within the print server's bound; null when that printer is not installed.
+std::unique_ptr<QPrinter> newRuntimePrinter(const MainWindow& w);
 
 // The dialog: one instance for the window's lifetime, loaded at its first showing; OK and Cancel
 // only hide it, so a later showing finds the lists as they were left.
@@ -61,6 +65,11 @@ protected:
     void reject() override;  // Esc and the close box act as Cancel
 
 private:
+    // Runs a step that asks the print server; one it does not answer is told and closes the dialog.
+    bool askServer(const std::function<void()>& body);
+    void loadLists();
+    void choosePrinter();
+    void applyChoices();
     // The printer is still installed; otherwise says so.
     bool printerStillThere(const QString& name);
     void selectPrinterAt(int index);

@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 using namespace platform;
 
 namespace {
@@ -106,4 +111,64 @@ TEST_F(PrinterEnv, MeasurementsOfAPdfPrinter) {
     EXPECT_EQ(caps.bitsPerPixel, 24);
     printer.setColorMode(QPrinter::GrayScale);
     EXPECT_EQ(printerCaps(printer).bitsPerPixel, 8);
+}
+
+// ---- Bounded calls into the print server ----
+
+namespace {
+
+// A call the server never answers: it waits until the test lets it go.
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    std::atomic<int> calls{0};
+    void release() {
+        {
+            const std::lock_guard<std::mutex> lock(m);
+            open = true;
+        }
+        cv.notify_all();
+    }
+};
+
+int blockedCall(const std::shared_ptr<Gate>& gate) {
+    return askPrintServer([gate] {
+        ++gate->calls;
+        std::unique_lock<std::mutex> lock(gate->m);
+        gate->cv.wait(lock, [&] { return gate->open; });
+        return 1;
+    });
+}
+
+}  // namespace
+
+TEST(BoundedCalls, AnswerAndErrorComeBackAsTheCallGaveThem) {
+    EXPECT_EQ(askPrintServer([] { return QStringLiteral("vektrays"); }), QStringLiteral("vektrays"));
+    EXPECT_THROW(askPrintServer([]() -> int { raise(ErrPathNotFound, QStringLiteral("gone")); }), RuntimeError);
+}
+
+TEST(BoundedCalls, CallNotAnsweredGivesUpAndLaterCallsOfTheActionGiveUpAtOnce) {
+    auto gate = std::make_shared<Gate>();
+    {
+        const PrintServerCalls action;
+        EXPECT_THROW(blockedCall(gate), PrintServerSilent);
+        EXPECT_TRUE(printServerFoundSilent());
+        // The next call of the same action does not wait again: it is not even made.
+        EXPECT_THROW(blockedCall(gate), PrintServerSilent);
+        EXPECT_EQ(gate->calls, 1);
+    }
+    // The next action asks afresh.
+    EXPECT_FALSE(printServerFoundSilent());
+    gate->release();
+    EXPECT_EQ(blockedCall(gate), 1);
+    EXPECT_EQ(gate->calls, 2);
+}
+
+TEST(BoundedCalls, OutsideAnActionEachCallWaitsOnItsOwn) {
+    auto gate = std::make_shared<Gate>();
+    EXPECT_THROW(blockedCall(gate), PrintServerSilent);
+    EXPECT_FALSE(printServerFoundSilent());
+    gate->release();
+    EXPECT_EQ(blockedCall(gate), 1);
 }

@@ -6,6 +6,11 @@
 #include "platform/printers.h"
 
 #include <QElapsedTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include "support/case_names.h"
 
 using printtest::Snapshot;
@@ -96,16 +101,41 @@ TEST_F(PrintCupsTest, RefusedJobIsToldAndTheScreenIsRestored) {
     EXPECT_TRUE(cups->jobs(false).isEmpty());
 }
 
-TEST_F(PrintCupsTest, PrinterGoneSinceSetUpIsToldAndTheScreenIsRestored) {
+// A printer removed after it was set up (at start-up, as the default) is named to the user, and the
+// card goes nowhere else: no job, no PDF file of the built-in printer, the earlier printout kept.
+struct GoneCase {
+    const char* name;
+    bool alternate;
+};
+VEK_ROW_NAMES(GoneCase, return std::string(row.name);)
+
+class PrinterGone : public PrintCupsTest, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(PrinterGone, IsNamedAndNothingIsPrintedElsewhere) {
     START_WITH_SERVER();
     MainWindow& w = win();
+    w.printing->WidthAlertShown = true;
+    if (GetParam().alternate) w.printing->mPrintAlt_Click();
+    w.printing->MPrint_Click();
+    ASSERT_TRUE(cups->waitForCompletedJobs(1));
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 0) << prompts.script.lastText().toStdString();
+    const QByteArray earlier = cups->output(QString::fromLatin1(CupsServer::TraysQueue));
+    ASSERT_FALSE(CupsServer::pdfPart(earlier).isEmpty());
     ASSERT_TRUE(cups->removeQueue(QString::fromLatin1(CupsServer::TraysQueue)));
     const Snapshot before = snapshot();
     w.printing->MPrint_Click();
     ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
-    EXPECT_TRUE(prompts.script.lastText().startsWith(QStringLiteral("Printer error 'PPB1'")));
+    EXPECT_EQ(prompts.script.lastText(),
+              QStringLiteral("The printer \"vektrays\" is no longer installed, so the card was not printed. Please use "
+                             "'Printer Setup...' to choose another printer, then try again."));
     expectUnchanged(before);
+    EXPECT_FALSE(QFile::exists(pdf)) << "the card went to the built-in printer";
+    EXPECT_TRUE(cups->jobs(false).isEmpty());
+    EXPECT_EQ(cups->output(QString::fromLatin1(CupsServer::TraysQueue)), earlier) << "the earlier printout is kept";
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, PrinterGone,
+                         ::testing::Values(GoneCase{"Primary", false}, GoneCase{"Alternate", true}), RowName());
 
 TEST_F(PrintCupsTest, SecondaryMethodFeedsFromTheChosenTray) {
     START_WITH_SERVER();
@@ -275,4 +305,172 @@ TEST_F(PrintCupsTest, PausedQueueIsTold) {
     EXPECT_EQ(prompts.script.lastText(), QStringLiteral("The printer \"vektrays\" is paused: the card waits in its queue "
                                                         "and is printed when the printer is resumed."));
     EXPECT_EQ(cups->jobs(false).size(), 1) << "the job is kept";
+}
+
+// ---- A print server that stops during a print ----
+
+namespace {
+
+// Resumes a stopped server after a minute, so that a print that waits for it ends; whether it had
+// to is what the tests look at.
+class Rescue {
+public:
+    explicit Rescue(CupsServer& cups) : thread_([this, &cups] {
+        std::unique_lock<std::mutex> lock(m_);
+        if (!cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
+            fired_ = true;
+            cups.resume();
+        }
+    }) {}
+    ~Rescue() { stop(); }
+    // True when the server had to be resumed for the call to end.
+    bool stop() {
+        {
+            const std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return fired_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+const char* const kSilentMessage =
+    "The print server does not answer, so VEK cannot print or export the card now. Please check that the printing "
+    "service (CUPS) is running, then try again.";
+const char* const kSilentWhileSending =
+    "The print server stopped answering while the card was being sent to the printer \"vektrays\", so the card may "
+    "not have been printed. Please check that the printing service (CUPS) is running, then try again.";
+
+}  // namespace
+
+// The server stops at one point of the print: the window comes back while it is still stopped,
+// with the screen as it was and the user told what became of the card.
+struct StopCase {
+    const char* name;
+    const char* step;     // the point of the print at which the server stops
+    const char* message;  // nullptr: nothing to tell, the card was handed over
+    bool printed;         // the card is printed once the server goes on
+};
+VEK_ROW_NAMES(StopCase, return std::string(row.name);)
+
+class ServerStops : public PrintCupsTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(ServerStops, WindowComesBackAndTheUserIsTold) {
+    START_WITH_SERVER();
+    const StopCase& c = GetParam();
+    MainWindow& w = win();
+    w.printing->WidthAlertShown = true;
+    const Snapshot before = snapshot();
+    QStringList steps;
+    w.printing->onStep = [&](const QString& step) {
+        steps << step;
+        if (step == QLatin1String(c.step)) cups->pause();
+    };
+    bool rescued = false;
+    {
+        Rescue rescue(*cups);
+        w.printing->MPrint_Click();
+        rescued = rescue.stop();
+    }
+    w.printing->onStep = nullptr;
+    cups->resume();
+    EXPECT_FALSE(rescued) << "the print waited for the stopped server";
+    ASSERT_TRUE(steps.contains(QLatin1String(c.step))) << steps.join(", ").toStdString();
+    if (c.message) {
+        ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+        EXPECT_EQ(prompts.script.lastText(), QString::fromLatin1(c.message));
+    } else {
+        EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 0) << prompts.script.lastText().toStdString();
+    }
+    expectUnchanged(before);
+    EXPECT_FALSE(QFile::exists(pdf)) << "the card went to the built-in printer";
+    if (c.printed) {
+        ASSERT_TRUE(cups->waitForCompletedJobs(1));
+        EXPECT_EQ(cups->completedJobs()[0].state, 9);
+    } else if (!c.message || QString::fromLatin1(c.message) == QLatin1String(kSilentMessage)) {
+        EXPECT_TRUE(cups->jobs(false).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, ServerStops,
+    ::testing::Values(StopCase{"InTheRebuildAtPrintSize", "rebuild at print size", kSilentMessage, false},
+                      StopCase{"AsTheJobStarts", "start the print job", kSilentMessage, false},
+                      StopCase{"AfterTheJobIsCreated", "job created", kSilentWhileSending, false},
+                      StopCase{"AfterTheCardIsSent", "document sent", kSilentWhileSending, false},
+                      StopCase{"InTheRebuildAtTheUsersSize", "rebuild at the user's size", nullptr, true}),
+    RowName());
+
+// The server is killed at one point of the print: the user is told in plain words, not with the
+// error text of the failed call.
+struct ServerKillCase {
+    const char* name;
+    const char* step;
+    const char* message;
+};
+VEK_ROW_NAMES(ServerKillCase, return std::string(row.name);)
+
+class ServerKilled : public PrintCupsTest, public ::testing::WithParamInterface<ServerKillCase> {};
+
+TEST_P(ServerKilled, IsToldInTheUsersWords) {
+    START_WITH_SERVER();
+    const ServerKillCase& c = GetParam();
+    MainWindow& w = win();
+    w.printing->WidthAlertShown = true;
+    const Snapshot before = snapshot();
+    w.printing->onStep = [&](const QString& step) {
+        if (step == QLatin1String(c.step)) cups->kill();
+    };
+    w.printing->MPrint_Click();
+    w.printing->onStep = nullptr;
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_EQ(prompts.script.lastText(), QString::fromLatin1(c.message));
+    expectUnchanged(before);
+    EXPECT_FALSE(QFile::exists(pdf)) << "the card went to the built-in printer";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, ServerKilled,
+    ::testing::Values(
+        ServerKillCase{"AsTheJobStarts", "start the print job",
+                 "The print server stopped before the card reached the printer \"vektrays\", so the card was not "
+                 "printed. Please check that the printing service (CUPS) is running, then try again."},
+        ServerKillCase{"AfterTheJobIsCreated", "job created",
+                 "The print server stopped while the card was being sent to the printer \"vektrays\", so the card may "
+                 "not have been printed. Please check that the printing service (CUPS) is running, then try again."}),
+    RowName());
+
+// A print server that does not answer when the program starts does not hold the start up: the
+// default printer is measured at the first print, once the server answers, and that print goes to
+// it (Letter with the queue's margins: 8.0 by 10.0 inches printable, so no alert).
+TEST_F(PrintCupsTest, StartWithASilentServerMeasuresThePrinterAtTheFirstPrint) {
+    cups = std::make_unique<CupsServer>();
+    VEK_REQUIRE_CUPS(*cups);
+    ASSERT_TRUE(cups->pause());
+    bool rescued = false;
+    {
+        Rescue rescue(*cups);
+        startFilled();
+        rescued = rescue.stop();
+    }
+    cups->resume();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(rescued) << "the start waited for the stopped server";
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 0) << prompts.script.lastText().toStdString();
+    MainWindow& w = win();
+    w.printing->MPrint_Click();
+    EXPECT_EQ(prompts.script.count(QStringLiteral("msgbox")), 0) << prompts.script.lastText().toStdString();
+    EXPECT_NEAR(w.Myprinter.PageWidthInches, 8.0, 0.01);
+    EXPECT_NEAR(w.Myprinter.PageHeightInches, 10.0, 0.01);
+    ASSERT_TRUE(cups->waitForCompletedJobs(1));
+    EXPECT_EQ(cups->completedJobs()[0].queue, QString::fromLatin1(CupsServer::TraysQueue));
+    EXPECT_FALSE(QFile::exists(pdf)) << "the card went to the built-in printer";
 }

@@ -229,7 +229,9 @@ TEST_F(PrintWindowTest, AFailedStepIsTracedAndTheRestoreStillRuns) {
     markTrace();
     w.printing->MPrint_Click();
     w.printing->onStep = nullptr;
-    EXPECT_EQ(steps, QStringList{QStringLiteral("rebuild at print size")});
+    // The named steps after the failed one are reached as well.
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("rebuild at print size"), QStringLiteral("send the card"),
+                                  QStringLiteral("start the print job"), QStringLiteral("rebuild at the user's size")}));
     const QStringList trace = traceSinceMark();
     const qsizetype error = trace.indexOf(QStringLiteral("Error in mPrint: 5, Invalid procedure call or argument"));
     ASSERT_GE(error, 0) << trace.join(QLatin1Char('\n')).toStdString();

@@ -310,19 +310,27 @@ QByteArray CupsServer::pdfPart(const QByteArray& out) {
     return pdf < 0 ? QByteArray() : out.mid(pdf);
 }
 
-bool CupsServer::pause() { return pid_ > 0 && kill(pid_t(pid_), SIGSTOP) == 0; }
-bool CupsServer::resume() { return pid_ > 0 && kill(pid_t(pid_), SIGCONT) == 0; }
+bool CupsServer::pause() { return pid_ > 0 && ::kill(pid_t(pid_), SIGSTOP) == 0; }
+bool CupsServer::resume() { return pid_ > 0 && ::kill(pid_t(pid_), SIGCONT) == 0; }
+
+bool CupsServer::kill() {
+    if (pid_ <= 0 || ::kill(pid_t(pid_), SIGKILL) != 0) return false;
+    int status = 0;
+    waitpid(pid_t(pid_), &status, 0);
+    pid_ = 0;
+    return true;
+}
 
 void CupsServer::stop() {
     if (pid_ > 0) {
-        kill(pid_t(pid_), SIGCONT);  // a stopped server takes its end only once it goes on
-        kill(pid_t(pid_), SIGTERM);
+        ::kill(pid_t(pid_), SIGCONT);  // a stopped server takes its end only once it goes on
+        ::kill(pid_t(pid_), SIGTERM);
         QElapsedTimer clock;
         clock.start();
         int status = 0;
         while (waitpid(pid_t(pid_), &status, WNOHANG) == 0) {
             if (clock.elapsed() > 5000) {
-                kill(pid_t(pid_), SIGKILL);
+                ::kill(pid_t(pid_), SIGKILL);
                 waitpid(pid_t(pid_), &status, 0);
                 break;
             }

@@ -63,6 +63,8 @@ public:
     // The server stopped (it still takes connections but answers nothing) and going on again.
     bool pause();
     bool resume();
+    // The server killed outright (SIGKILL), as a crash ends it.
+    bool kill();
     QString outputPath(const QString& queue) const;
     QByteArray output(const QString& queue) const;
 
