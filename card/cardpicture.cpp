@@ -241,8 +241,10 @@ void CardPicture::paintOwnSize(QPainter& p, const QRect& rect, const DrawnCard& 
 bool CardPicture::drawPackedInto(QImage& surface, const DrawnCard& key) {
     const double f = key.factor;
     const QSize size(qMax(1, qRound(packedSize_.width() * f)), qMax(1, qRound(packedSize_.height() * f)));
-    if (packedRows_.offset.empty()) packedRows_ = card::packedRows(packedBlank_);
-    if (!card::smoothScalePackedInto(packedBlank_, size, surface, &packedRows_)) return false;
+    // A screen size is smoothed in one pass from the top and needs no row offsets; a size split
+    // over threads finds them itself when the card has not been shown at its own size yet.
+    if (!card::smoothScalePackedInto(packedBlank_, size, surface, packedRows_.offset.empty() ? nullptr : &packedRows_))
+        return false;
     releasePackedPages();
     fillAround(surface, cardPart(surface, key.cardSize, size), key.strip, key.back);
     return true;
@@ -253,8 +255,7 @@ bool CardPicture::drawPackedInto(QImage& surface, const DrawnCard& key) {
 // way lets go of it before its surface is made, and made again for another size, it is kept.
 QImage CardPicture::scaledPackedBlank(double f) {
     const QSize size(qMax(1, qRound(packedSize_.width() * f)), qMax(1, qRound(packedSize_.height() * f)));
-    if (packedRows_.offset.empty()) packedRows_ = card::packedRows(packedBlank_);
-    QImage fromRuns = card::smoothScaledPacked(packedBlank_, size, &packedRows_);
+    QImage fromRuns = card::smoothScaledPacked(packedBlank_, size, packedRows_.offset.empty() ? nullptr : &packedRows_);
     if (!fromRuns.isNull()) {
         releasePackedPages();
         return fromRuns;
