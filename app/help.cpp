@@ -13,6 +13,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
+
+#include <vector>
 #include <QUrl>
 
 namespace {
@@ -305,19 +307,6 @@ void Help::THelp_MouseDown(const forms::MouseArgs& a) {
 
 void Help::printLines(QPrinter& printer, QPainter& p, const QStringList& lines, const QString& fontName,
                       const QString& version) {
-    const double pageHeight = printer.pageRect(QPrinter::DevicePixel).height();
-    double y = 0;
-    auto print = [&](const QString& text, const QFont& font) {
-        const QFontMetricsF fm(font, &printer);
-        // Like the printer object, a line that would not fit goes on a new page.
-        if (y > 0 && y + fm.height() > pageHeight) {
-            printer.newPage();
-            y = 0;
-        }
-        p.setFont(font);
-        p.drawText(QPointF(0, y + fm.ascent()), text);
-        y += fm.height();
-    };
     auto fontOf = [&](double points, bool boldUnderlined) {
         QFont f(fontName);
         f.setPointSizeF(points);
@@ -325,16 +314,54 @@ void Help::printLines(QPrinter& printer, QPainter& p, const QStringList& lines, 
         f.setUnderline(boldUnderlined);
         return f;
     };
-
-    print(QString(), fontOf(10, false));
-    print(QStringLiteral("How To Use the Orlentide  (Version ") + version + QStringLiteral(")"), fontOf(12, true));
-    print(QString(), fontOf(10, true));
+    struct Line {
+        QString text;
+        QFont font;
+        bool rule = false;     // the rule line: a new page follows it
+        bool closing = false;  // one of the blank lines and remarks that close a part, up to its rule
+    };
+    std::vector<Line> out;
+    out.push_back({QString(), fontOf(10, false)});
+    out.push_back({QStringLiteral("How To Use the Orlentide  (Version ") + version + QStringLiteral(")"), fontOf(12, true)});
+    out.push_back({QString(), fontOf(10, true)});
     for (const QString& line : lines) {
         if (line.left(9) == QLatin1String("(To close")) continue;
-        print(line, fontOf(10, line == line.toUpper()));
-        if (line.left(10) == QString(10, QLatin1Char('_'))) {
+        out.push_back({line, fontOf(10, line == line.toUpper()), line.left(10) == QString(10, QLatin1Char('_'))});
+    }
+    // A part closes with blank lines, remarks in brackets and its rule, or with the list's end.
+    bool tail = true;
+    for (size_t i = out.size(); i-- > 0;) {
+        const QString text = out[i].text.trimmed();
+        const bool remark = text.isEmpty() || (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')')));
+        if (out[i].rule) tail = true;
+        else if (!remark) tail = false;
+        out[i].closing = tail;
+    }
+
+    const double pageHeight = printer.pageRect(QPrinter::DevicePixel).height();
+    double y = 0;
+    bool leftOff = false;  // the rest of this part's closing lines did not fit
+    for (const Line& line : out) {
+        const QFontMetricsF fm(line.font, &printer);
+        // Like the printer object, a line that would not fit goes on a new page; but no page is
+        // started for a part's closing lines alone: the new page shows the part's end as well.
+        if (!leftOff && y > 0 && y + fm.height() > pageHeight) {
+            if (line.closing) {
+                leftOff = true;
+            } else {
+                printer.newPage();
+                y = 0;
+            }
+        }
+        if (!leftOff) {
+            p.setFont(line.font);
+            p.drawText(QPointF(0, y + fm.ascent()), line.text);
+            y += fm.height();
+        }
+        if (line.rule) {
             printer.newPage();
             y = 0;
+            leftOff = false;
         }
     }
 }

@@ -45,7 +45,8 @@ public:
     // The FAQ page both web lines open.
     static QString faqAddress();
     // Prints the lines as the help prints them: a title, headings bold and underlined, a new page
-    // after the rule line; the lines that tell how to close the list are left out.
+    // after the rule line; the lines that tell how to close the list are left out, and so are a
+    // part's closing blank lines, bracketed remarks and rule where they would start a page alone.
     // The painter is active on the printer and stays so.
     static void printLines(QPrinter& printer, QPainter& p, const QStringList& lines, const QString& fontName,
                            const QString& version);

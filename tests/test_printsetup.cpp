@@ -884,3 +884,71 @@ TEST_F(RealPrintDialogTest, PrintToFileHoldsWithTheAlternateMethod) {
     EXPECT_FALSE(home.exists(QStringLiteral("VEK printout.pdf")));
     EXPECT_TRUE(cups.jobs(false).isEmpty());
 }
+
+// The printed help on the papers of the private queues, at their margins, and of the built-in
+// printer: no page holds only a part's closing lines (blank lines, the "(End of normal
+// instructions)" remark, the rule), and the designer's part starts a page of its own. On the
+// queue's Letter (720 points printable) the first part's closing lines would take the second page,
+// and on its ISO B5 (636 points) the list's last blank line a fourth; Executive (Borderless) has no
+// margins at all.
+struct HelpPaperCase {
+    const char* name;
+    const char* printer;
+    const char* paper;
+};
+VEK_ROW_NAMES(HelpPaperCase, return std::string(row.name);)
+
+class HelpOnPaper : public RealPrintDialogTest, public ::testing::WithParamInterface<HelpPaperCase> {};
+
+TEST_P(HelpOnPaper, NoPageHoldsClosingLinesAlone) {
+    VEK_REQUIRE_CUPS(cups);
+    const HelpPaperCase& c = GetParam();
+    const QString printer = QString::fromLatin1(c.printer);
+    startWindow(false);
+    MainWindow& w = win();
+    const qsizetype at = platform::paperNames(printer).indexOf(QString::fromLatin1(c.paper));
+    ASSERT_GE(at, 0) << c.paper;
+    ASSERT_TRUE(platform::setupPrinter(*w.printing->dc, printer, platform::paperCodes(printer).at(at)));
+    printHelp();
+    QString pdf;
+    if (platform::isBuiltinPrinter(printer)) {
+        pdf = home.data() + QStringLiteral("/VEK printout.pdf");
+    } else {
+        ASSERT_TRUE(cups.waitForCompletedJobs(1));
+        pdf = cups.completedJobs().at(0).documentPath;
+    }
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    const QString text = QString::fromUtf8(printtest::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    QStringList pages = text.split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();  // after the last page's end
+    ASSERT_GE(pages.size(), 2);
+    for (int i = 0; i < pages.size(); ++i) {
+        bool content = false;
+        for (const QString& line : pages[i].split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (t.isEmpty() || t.startsWith(QStringLiteral("__")) || (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))))
+                continue;
+            content = true;
+        }
+        EXPECT_TRUE(content) << "page " << i + 1 << " of " << pages.size() << " holds: " << pages[i].simplified().toStdString();
+    }
+    int design = -1;
+    for (int i = 0; i < pages.size(); ++i)
+        if (pages[i].contains(QStringLiteral("CHANGING THE CARD LAYOUT WITH THE 'DESIGN' MENU"))) design = i;
+    ASSERT_GT(design, 0);
+    EXPECT_TRUE(pages[design].trimmed().startsWith(QStringLiteral("CHANGING THE CARD LAYOUT")));
+    EXPECT_TRUE(pages[design - 1].contains(QStringLiteral("MORE INFORMATION")));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Website (click here)")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Papers, HelpOnPaper,
+                         ::testing::Values(HelpPaperCase{"QueueLetter", CupsServer::PlainQueue, "Letter"},
+                                           HelpPaperCase{"QueueA4", CupsServer::PlainQueue, "A4"},
+                                           HelpPaperCase{"QueueA5", CupsServer::PlainQueue, "A5"},
+                                           HelpPaperCase{"QueueLegal", CupsServer::PlainQueue, "Legal"},
+                                           HelpPaperCase{"QueueIsoB5", CupsServer::PlainQueue, "ISO B5"},
+                                           HelpPaperCase{"QueueExecutiveBorderless", CupsServer::PlainQueue, "Executive (Borderless)"},
+                                           HelpPaperCase{"BuiltinLetter", "VEK PDF Printer", "Letter"},
+                                           HelpPaperCase{"BuiltinA4", "VEK PDF Printer", "A4"},
+                                           HelpPaperCase{"BuiltinLegal", "VEK PDF Printer", "Legal"}),
+                         RowName());
