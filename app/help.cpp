@@ -291,17 +291,31 @@ void Help::THelp_MouseDown(const forms::MouseArgs& a) {
     trapped(w, QStringLiteral("THelp_MouseDown"), [&] {
         w.Traceit(QStringLiteral("Thelp_MouseDown"));
         if (a.Button != 2 || a.Y >= 300) return;
-        // The printer of the last set-up, on its page, as a card's print job: a PDF file never
-        // replaces an earlier printout ("Devicename" then only says that the user chose it).
-        const std::unique_ptr<platform::PrintJob> help = w.printing->primaryJob();
-        platform::PrintJob& job = *help;
-        QPainter painter;
-        if (!job.start(painter)) platform::raise(platform::ErrNoPrinter, job.error());
-        QStringList lines;
-        const forms::ListBox& list = *w.ui->THelp;
-        for (int i = 0; i < list.ListCount(); ++i) lines << list.List(i);
-        printLines(job.printer(), painter, lines, font_.Name, w.version.AppVersionText);
-        w.printing->submit(job, painter);
+        // The print server is asked within bounds, as for a card, and a printer gone or a server
+        // that stopped is told in the same words.
+        const platform::PrintServerCalls calls;
+        w.printing->newAction();
+        if (!w.printing->printServerAnswers()) return;
+        try {
+            // The printer of the last set-up, on its page, as a card's print job: a PDF file never
+            // replaces an earlier printout ("Devicename" then only says that the user chose it).
+            const std::unique_ptr<platform::PrintJob> help = w.printing->primaryJob();
+            platform::PrintJob& job = *help;
+            job.document = QStringLiteral("the help");
+            QPainter painter;
+            if (!job.start(painter)) {
+                if (job.printerGone()) throw platform::PrinterMessage(platform::printerGoneMessage(job.printerName(), job.document));
+                platform::raise(platform::ErrNoPrinter, job.error());
+            }
+            QStringList lines;
+            const forms::ListBox& list = *w.ui->THelp;
+            for (int i = 0; i < list.ListCount(); ++i) lines << list.List(i);
+            printLines(job.printer(), painter, lines, font_.Name, w.version.AppVersionText);
+            w.printing->submit(job, painter);
+        } catch (const platform::PrinterMessage& e) {
+            w.Traceit(QStringLiteral("  THelp_MouseDown: ") + e.description());
+            w.printing->tell(e);
+        }
     });
 }
 

@@ -48,25 +48,24 @@ private:
     bool gaveUp_ = false;
 };
 
-QString serverStoppedBefore(const QString& printer) {
-    return QStringLiteral("The print server stopped before the card reached the printer \"%1\", so the card was not "
-                          "printed. Please check that the printing service (CUPS) is running, then try again.")
-        .arg(printer);
+QString serverStoppedBefore(const QString& printer, const QString& document) {
+    return QStringLiteral("The print server stopped before %2 reached the printer \"%1\", so %2 was not printed. "
+                          "Please check that the printing service (CUPS) is running, then try again.")
+        .arg(printer, document);
 }
 
-QString serverStoppedWhileSending(const QString& printer, bool silent) {
-    return QStringLiteral("The print server %1 while the card was being sent to the printer \"%2\", so the card may "
-                          "not have been printed. Please check that the printing service (CUPS) is running, then try "
-                          "again.")
-        .arg(silent ? QStringLiteral("stopped answering") : QStringLiteral("stopped"), printer);
+QString serverStoppedWhileSending(const QString& printer, const QString& document, bool silent) {
+    return QStringLiteral("The print server %1 while %3 was being sent to the printer \"%2\", so %3 may not have been "
+                          "printed. Please check that the printing service (CUPS) is running, then try again.")
+        .arg(silent ? QStringLiteral("stopped answering") : QStringLiteral("stopped"), printer, document);
 }
 
 }  // namespace
 
-QString printerGoneMessage(const QString& printerName) {
-    return QStringLiteral("The printer \"%1\" is no longer installed, so the card was not printed. Please use "
+QString printerGoneMessage(const QString& printerName, const QString& document) {
+    return QStringLiteral("The printer \"%1\" is no longer installed, so %2 was not printed. Please use "
                           "'Printer Setup...' to choose another printer, then try again.")
-        .arg(printerName);
+        .arg(printerName, document);
 }
 
 JobOptions dialogJobOptions(QPrinter& configured) {
@@ -112,7 +111,7 @@ bool PrintJob::start(QPainter& painter) {
         // With the server gone its printers are too: that is said as what it is.
         const ServerState state = printServerState();
         if (state == ServerState::Silent) throw PrintServerSilent();
-        if (state == ServerState::Absent) throw PrinterMessage(serverStoppedBefore(printerName_));
+        if (state == ServerState::Absent) throw PrinterMessage(serverStoppedBefore(printerName_, document));
         printerGone_ = true;
         return false;
     }
@@ -177,13 +176,13 @@ int PrintJob::createJob(http_t* http, const QByteArray& dest) const {
 
 bool PrintJob::submit() {
     if (printServerFoundSilent()) throw PrintServerSilent();
-    QFile document(file_);
-    if (!document.open(QIODevice::ReadOnly)) {
+    QFile pages(file_);
+    if (!pages.open(QIODevice::ReadOnly)) {
         error_ = QStringLiteral("the pages could not be rendered");
         return false;
     }
     BoundedConnection server;
-    if (!server.http()) throw PrinterMessage(serverStoppedBefore(printerName_));
+    if (!server.http()) throw PrinterMessage(serverStoppedBefore(printerName_, document));
     const QByteArray dest = printerName_.toUtf8();
     jobId_ = createJob(server.http(), dest);
     if (jobId_ > 0 && server.gaveUp()) jobId_ = 0;
@@ -197,10 +196,10 @@ bool PrintJob::submit() {
         error_ = why && *why ? QString::fromUtf8(why) : QStringLiteral("the printer refused the job");
         const ServerState state = printServerState();
         if (state == ServerState::Silent) throw PrintServerSilent();
-        if (state == ServerState::Absent) throw PrinterMessage(serverStoppedBefore(printerName_));
+        if (state == ServerState::Absent) throw PrinterMessage(serverStoppedBefore(printerName_, document));
         if (status == IPP_STATUS_ERROR_NOT_FOUND) {
             printerGone_ = true;
-            throw PrinterMessage(printerGoneMessage(printerName_));
+            throw PrinterMessage(printerGoneMessage(printerName_, document));
         }
         return false;
     }
@@ -209,10 +208,10 @@ bool PrintJob::submit() {
     auto sendingFailed = [&]() -> bool {
         if (server.gaveUp()) {
             detail::noteSilent();
-            throw PrinterMessage(serverStoppedWhileSending(printerName_, true));
+            throw PrinterMessage(serverStoppedWhileSending(printerName_, document, true));
         }
         if (httpError(server.http()) != 0 || printServerState() != ServerState::Answers)
-            throw PrinterMessage(serverStoppedWhileSending(printerName_, false));
+            throw PrinterMessage(serverStoppedWhileSending(printerName_, document, false));
         const char* why = cupsLastErrorString();
         error_ = why && *why ? QString::fromUtf8(why) : QStringLiteral("the printer refused the job");
         return false;
@@ -222,8 +221,8 @@ bool PrintJob::submit() {
             HTTP_STATUS_CONTINUE ||
         server.gaveUp())
         return sendingFailed();
-    while (!document.atEnd()) {
-        const QByteArray chunk = document.read(64 * 1024);
+    while (!pages.atEnd()) {
+        const QByteArray chunk = pages.read(64 * 1024);
         if (chunk.isEmpty()) break;
         if (cupsWriteRequestData(server.http(), chunk.constData(), size_t(chunk.size())) != HTTP_STATUS_CONTINUE ||
             server.gaveUp())

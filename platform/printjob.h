@@ -26,7 +26,7 @@ JobOptions dialogJobOptions(QPrinter& configured);
 JobOptions printerChoices(const QPrinter& configured);
 
 // What the user is told when the printer of a job is no longer installed.
-QString printerGoneMessage(const QString& printerName);
+QString printerGoneMessage(const QString& printerName, const QString& document = QStringLiteral("the card"));
 
 class PrintJob {
 public:
@@ -39,6 +39,8 @@ public:
 
     // "" for no document name.
     QString title;
+    // What the job prints, in the user's messages ("the card").
+    QString document = QStringLiteral("the card");
     // The pages go into this file instead of to the printer (a file named in the print dialog): over
     // it when replaceFile is set, else under the first free name of its series ("card (2).pdf").
     QString toFile;

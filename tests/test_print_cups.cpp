@@ -3,14 +3,11 @@
 #include "support/cupsserver.h"
 #include "test_print_fixture.h"
 
+#include "app/help.h"
 #include "platform/printers.h"
 
 #include <QElapsedTimer>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include "support/case_names.h"
 
 using printtest::Snapshot;
@@ -311,37 +308,6 @@ TEST_F(PrintCupsTest, PausedQueueIsTold) {
 
 namespace {
 
-// Resumes a stopped server after a minute, so that a print that waits for it ends; whether it had
-// to is what the tests look at.
-class Rescue {
-public:
-    explicit Rescue(CupsServer& cups) : thread_([this, &cups] {
-        std::unique_lock<std::mutex> lock(m_);
-        if (!cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
-            fired_ = true;
-            cups.resume();
-        }
-    }) {}
-    ~Rescue() { stop(); }
-    // True when the server had to be resumed for the call to end.
-    bool stop() {
-        {
-            const std::lock_guard<std::mutex> lock(m_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        if (thread_.joinable()) thread_.join();
-        return fired_;
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    bool fired_ = false;
-    std::thread thread_;
-};
-
 const char* const kSilentMessage =
     "The print server does not answer, so VEK cannot print or export the card now. Please check that the printing "
     "service (CUPS) is running, then try again.";
@@ -376,7 +342,7 @@ TEST_P(ServerStops, WindowComesBackAndTheUserIsTold) {
     };
     bool rescued = false;
     {
-        Rescue rescue(*cups);
+        vektest::ServerRescue rescue(*cups);
         w.printing->MPrint_Click();
         rescued = rescue.stop();
     }
@@ -457,7 +423,7 @@ TEST_F(PrintCupsTest, StartWithASilentServerMeasuresThePrinterAtTheFirstPrint) {
     ASSERT_TRUE(cups->pause());
     bool rescued = false;
     {
-        Rescue rescue(*cups);
+        vektest::ServerRescue rescue(*cups);
         startFilled();
         rescued = rescue.stop();
     }
@@ -473,4 +439,33 @@ TEST_F(PrintCupsTest, StartWithASilentServerMeasuresThePrinterAtTheFirstPrint) {
     ASSERT_TRUE(cups->waitForCompletedJobs(1));
     EXPECT_EQ(cups->completedJobs()[0].queue, QString::fromLatin1(CupsServer::TraysQueue));
     EXPECT_FALSE(QFile::exists(pdf)) << "the card went to the built-in printer";
+}
+
+// The printed help asks the server within the same bounds, and is told in the same words.
+TEST_F(PrintCupsTest, HelpPrintWithTheServerStoppedIsTold) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    ASSERT_TRUE(cups->pause());
+    bool rescued = false;
+    {
+        vektest::ServerRescue rescue(*cups);
+        w.help->THelp_MouseDown(forms::MouseArgs{2, 0, 20, 0});
+        rescued = rescue.stop();
+    }
+    cups->resume();
+    EXPECT_FALSE(rescued) << "the help print waited for the stopped server";
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_EQ(prompts.script.lastText(), QString::fromLatin1(kSilentMessage));
+}
+
+TEST_F(PrintCupsTest, HelpPrintToAPrinterRemovedSinceStartNamesIt) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    ASSERT_TRUE(cups->removeQueue(QString::fromLatin1(CupsServer::TraysQueue)));
+    w.help->THelp_MouseDown(forms::MouseArgs{2, 0, 20, 0});
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_EQ(prompts.script.lastText(),
+              QStringLiteral("The printer \"vektrays\" is no longer installed, so the help was not printed. Please use "
+                             "'Printer Setup...' to choose another printer, then try again."));
+    EXPECT_FALSE(QFile::exists(pdf)) << "the help went to the built-in printer";
 }

@@ -952,3 +952,46 @@ INSTANTIATE_TEST_SUITE_P(Papers, HelpOnPaper,
                                            HelpPaperCase{"BuiltinA4", "VEK PDF Printer", "A4"},
                                            HelpPaperCase{"BuiltinLegal", "VEK PDF Printer", "Legal"}),
                          RowName());
+// A server that stops while the own dialog is open: the choice that asks it is told within seconds,
+// the dialog closes as by Cancel, and the window is the user's again.
+TEST_F(PrintSetupTest, OwnDialogWithTheServerStoppingIsToldAndCloses) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(true);
+    bool rescued = false;
+    withDialog([&](frmPrint& d) {
+        ASSERT_TRUE(cups.pause());
+        vektest::ServerRescue rescue(cups);
+        clickItem(*d.cbPrinter, "vekplain");
+        rescued = rescue.stop();
+    });
+    cups.resume();
+    EXPECT_FALSE(rescued) << "the dialog waited for the stopped server";
+    ASSERT_EQ(prompts.script.count("msgbox"), 1);
+    EXPECT_EQ(prompts.script.lastText(),
+              QStringLiteral("The print server does not answer, so VEK cannot print or export the card now. Please "
+                             "check that the printing service (CUPS) is running, then try again."));
+}
+
+// "Print to File (PDF)" needs no queue: with the queues removed after the set-up the card still goes
+// into the file's series, and the earlier printout is kept as it was.
+TEST_F(RealPrintDialogTest, PrintToFileGoesOnWhenTheQueuesAreRemoved) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(false);
+    const QString named = home.home() + QStringLiteral("/my card.pdf");
+    setUpWith([&](QPrintDialog& d) {
+        RealDialogPrompts::choosePrinter(d, QStringLiteral("Print to File (PDF)"));
+        RealDialogPrompts::typeInto(d.findChild<QLineEdit*>(QStringLiteral("filename")), named);
+        QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
+    });
+    print();
+    ASSERT_TRUE(QFile::exists(named));
+    const QByteArray first = home.read(QStringLiteral("my card.pdf"));
+    for (const char* queue : {CupsServer::TraysQueue, CupsServer::PlainQueue, CupsServer::NarrowQueue})
+        ASSERT_TRUE(cups.removeQueue(QString::fromLatin1(queue)));
+    print();
+    ASSERT_EQ(real.count(QStringLiteral("msgbox")), 1) << real.lastText().toStdString();
+    EXPECT_TRUE(real.lastText().contains(QStringLiteral("'my card (2).pdf'"))) << real.lastText().toStdString();
+    EXPECT_EQ(printtestPages(home.home() + QStringLiteral("/my card (2).pdf")), 1);
+    EXPECT_EQ(home.read(QStringLiteral("my card.pdf")), first) << "the earlier printout is kept";
+    EXPECT_TRUE(cups.jobs(false).isEmpty());
+}

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -319,6 +320,27 @@ bool CupsServer::kill() {
     waitpid(pid_t(pid_), &status, 0);
     pid_ = 0;
     return true;
+}
+
+ServerRescue::ServerRescue(CupsServer& cups)
+    : thread_([this, &cups] {
+          std::unique_lock<std::mutex> lock(m_);
+          if (!cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
+              fired_ = true;
+              cups.resume();
+          }
+      }) {}
+
+ServerRescue::~ServerRescue() { stop(); }
+
+bool ServerRescue::stop() {
+    {
+        const std::lock_guard<std::mutex> lock(m_);
+        done_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return fired_;
 }
 
 void CupsServer::stop() {

@@ -35,6 +35,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace vektest {
 
 class CupsServer {
@@ -103,6 +107,25 @@ private:
     QByteArray savedServerEnv_;
     bool hadServerEnv_ = false;
     bool installed_ = false;
+};
+
+// Resumes a stopped server after a minute, so that a call that waits for it ends; whether it had to
+// is what a test looks at (a call bounded to seconds never needs it).
+class ServerRescue {
+public:
+    explicit ServerRescue(CupsServer& cups);
+    ~ServerRescue();
+    ServerRescue(const ServerRescue&) = delete;
+    ServerRescue& operator=(const ServerRescue&) = delete;
+    // Ends the watch; true when the server had to be resumed.
+    bool stop();
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    bool fired_ = false;
+    std::thread thread_;
 };
 
 }  // namespace vektest
