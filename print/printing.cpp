@@ -99,7 +99,7 @@ void Printing::MPrint_Click() {
     // Everything below asks the print server about its printers; one that does not answer would
     // freeze the window, so it is asked first, with a bound.
     if (!printServerAnswers()) return;
-    if (MeasurePending) {
+    if (MeasurePending && !dc) {
         // The page width the alert reads is that of the default printer start-up could not measure.
         try {
             int unused = 0;

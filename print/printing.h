@@ -111,8 +111,8 @@ public:
     void tell(const platform::RuntimeError& e);
     void newAction() { SilentTold = false; }
     bool SilentTold = false;
-    // Start-up could not ask the print server for the default printer: the next print or set-up
-    // measures it first.
+    // Start-up could not ask the print server for the default printer: the next print measures it
+    // first, unless a set-up has chosen a printer by then.
     bool MeasurePending = false;
 
     // The narrow-page alert has been shown in this run.

@@ -469,3 +469,26 @@ TEST_F(PrintCupsTest, HelpPrintToAPrinterRemovedSinceStartNamesIt) {
                              "'Printer Setup...' to choose another printer, then try again."));
     EXPECT_FALSE(QFile::exists(pdf)) << "the help went to the built-in printer";
 }
+
+// A printer set up after such a start is the one printed on: the default printer that start-up
+// could not measure does not replace it. A5 with the queue's margins is 384 points printable.
+TEST_F(PrintCupsTest, PrinterSetUpAfterASilentStartIsTheOnePrintedOn) {
+    cups = std::make_unique<CupsServer>();
+    VEK_REQUIRE_CUPS(*cups);
+    ASSERT_TRUE(cups->pause());
+    {
+        vektest::ServerRescue rescue(*cups);
+        startFilled();
+    }
+    cups->resume();
+    ASSERT_FALSE(HasFatalFailure());
+    MainWindow& w = win();
+    w.printing->dc = platform::newPrinter(QString::fromLatin1(CupsServer::NarrowQueue));
+    ASSERT_TRUE(w.printing->dc);
+    w.printing->measure(*w.printing->dc);
+    prompts.script.msgAnswers = {platform::vbYes};
+    w.printing->MPrint_Click();
+    EXPECT_NEAR(w.Myprinter.PageWidthInches, 384 / 72.0, 0.01);
+    ASSERT_TRUE(cups->waitForCompletedJobs(1));
+    EXPECT_EQ(cups->completedJobs()[0].queue, QString::fromLatin1(CupsServer::NarrowQueue));
+}
