@@ -315,6 +315,11 @@ void Help::THelp_MouseDown(const forms::MouseArgs& a) {
         } catch (const platform::PrinterMessage& e) {
             w.Traceit(QStringLiteral("  THelp_MouseDown: ") + e.description());
             w.printing->tell(e);
+        } catch (const platform::RuntimeError& e) {
+            // A help the printer does not take is told, as a card the printer does not take is.
+            w.traceError(QStringLiteral("THelp_MouseDown"), e);
+            platform::MsgBox(e.description() + QStringLiteral(" Printer Error #") + QString::number(e.number()),
+                             platform::vbExclamation);
         }
     });
 }

@@ -570,7 +570,10 @@ void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, int& P
 void Printing::submit(platform::PrintJob& job, QPainter& painter) {
     if (!job.finish(painter)) {
         if (job.writesFile()) platform::raise(job.errorNumber() > 0 ? job.errorNumber() : platform::ErrNoPrinter, job.error());
-        platform::raise(platform::ErrNoPrinter, QStringLiteral("The printer did not accept the card: %1.").arg(job.error()));
+        // The server's reason is a sentence of its own, its full stop included.
+        QString why = job.error().trimmed();
+        while (why.endsWith(QLatin1Char('.'))) why.chop(1);
+        platform::raise(platform::ErrNoPrinter, QStringLiteral("The printer did not accept %1: %2.").arg(job.document, why));
     }
     if (job.outputFile().isEmpty()) {
         w.Traceit(QStringLiteral("  PrintPictureBox: job %1 handed to the printer").arg(job.jobId()));

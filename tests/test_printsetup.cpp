@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "support/case_names.h"
 #include "support/cupsserver.h"
+#include "support/ownerpermissions.h"
 #include "support/window_fixture.h"
 #include "test_print_fixture.h"
 
@@ -660,6 +661,17 @@ protected:
         win().printing->MPrint_Click();
         platform::setPrompts(&prompts.script);
     }
+    // After a print that failed the window is as it was: the card of the user's size on show, the
+    // same caption, the normal pointer.
+    void expectRestored(int zoom, const QString& caption) {
+        MainWindow& m = win();
+        EXPECT_FALSE(m.flags.Printing);
+        EXPECT_EQ(m.zoom.ZoomIndex, zoom);
+        EXPECT_EQ(m.windowTitle(), caption);
+        EXPECT_TRUE(m.ui->P1->isVisible());
+        EXPECT_FALSE(m.ui->P2->isVisible());
+        EXPECT_NE(m.cursor().shape(), Qt::WaitCursor);
+    }
     // "Print to File (PDF)" chosen in the set-up with a file named there.
     void setUpPrintToFile(const QString& named) {
         setUpWith([&](QPrintDialog& d) {
@@ -978,11 +990,7 @@ TEST_F(RealPrintDialogTest, PrintToFileGoesOnWhenTheQueuesAreRemoved) {
     VEK_REQUIRE_CUPS(cups);
     startWindow(false);
     const QString named = home.home() + QStringLiteral("/my card.pdf");
-    setUpWith([&](QPrintDialog& d) {
-        RealDialogPrompts::choosePrinter(d, QStringLiteral("Print to File (PDF)"));
-        RealDialogPrompts::typeInto(d.findChild<QLineEdit*>(QStringLiteral("filename")), named);
-        QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
-    });
+    setUpPrintToFile(named);
     print();
     ASSERT_TRUE(QFile::exists(named));
     const QByteArray first = home.read(QStringLiteral("my card.pdf"));
@@ -995,3 +1003,118 @@ TEST_F(RealPrintDialogTest, PrintToFileGoesOnWhenTheQueuesAreRemoved) {
     EXPECT_EQ(home.read(QStringLiteral("my card.pdf")), first) << "the earlier printout is kept";
     EXPECT_TRUE(cups.jobs(false).isEmpty());
 }
+
+
+// ---- Bad input ----
+
+// The file named under "Print to File (PDF)" cannot be written by the time the card is printed: its
+// folder is gone, is a regular file now, or takes no new files (root too). The user is told what
+// went wrong and where, the window is as before, and the printout already in the folder is kept.
+struct UnwritableCase {
+    const char* name;
+    void (*spoil)(const QString& folder);
+};
+VEK_ROW_NAMES(UnwritableCase, return std::string(row.name);)
+
+class UnwritableSetUpFile : public RealPrintDialogTest, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableSetUpFile, IsToldAndKeepsTheEarlierPrintout) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(false);
+    const QString folder = home.home() + QStringLiteral("/printouts");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString named = folder + QStringLiteral("/my card.pdf");
+    setUpPrintToFile(named);
+    print();
+    ASSERT_TRUE(QFile::exists(named));
+    QFile first(named);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray earlier = first.readAll();
+    first.close();
+    GetParam().spoil(folder);
+    MainWindow& w = win();
+    const int zoom = w.zoom.ZoomIndex;
+    const QString caption = w.windowTitle();
+    {
+        // Root meets the folder's owner bits like any user.
+        OwnerPermissionsOnly asUser;
+        ASSERT_TRUE(asUser.ok());
+        print();
+    }
+    ASSERT_EQ(real.count(QStringLiteral("msgbox")), 1);
+    const QString told = real.lastText();
+    // It names the file it meant to write (the named one, or the next of its series) and its folder.
+    EXPECT_TRUE(told.startsWith(QStringLiteral("VEK could not save the card as a PDF file: 'my card")) &&
+                told.contains(QStringLiteral(".pdf' in '") + folder + QStringLiteral("' could not be written")))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("VEK printed into"))) << told.toStdString();
+    expectRestored(zoom, caption);
+    // The earlier printout is whole, where the folder still holds it, and nothing else was left there.
+    QFileInfo folderInfo(folder);
+    const QString holder = folderInfo.isDir() ? folder : folder + QStringLiteral(".moved");
+    if (QFileInfo(holder).isDir()) {
+        QFile again(holder + QStringLiteral("/my card.pdf"));
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), earlier);
+        EXPECT_EQ(QDir(holder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("my card.pdf")});
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnwritableSetUpFile,
+    ::testing::Values(UnwritableCase{"FolderRemoved", [](const QString& f) { QDir(f).removeRecursively(); }},
+                      UnwritableCase{"FolderIsAFile", [](const QString& f) {
+                          QDir().rename(f, f + QStringLiteral(".moved"));
+                          QFile file(f);
+                          file.open(QIODevice::WriteOnly);
+                          file.write("not a folder");
+                      }},
+                      UnwritableCase{"FolderReadOnly", [](const QString& f) { QFile::setPermissions(f, QFile::ReadOwner | QFile::ExeOwner); }}),
+    RowName());
+
+// A queue that rejects jobs, found out only when the card or the help is sent: the user is told, by
+// either print method, and the window is as before.
+// The server's reason ("Destination "vekplain" is not accepting jobs.") ends the sentence.
+struct RejectingCase {
+    const char* name;
+    bool alternate;
+    bool help;
+};
+VEK_ROW_NAMES(RejectingCase, return std::string(row.name);)
+
+class RejectingQueue : public RealPrintDialogTest, public ::testing::WithParamInterface<RejectingCase> {};
+
+TEST_P(RejectingQueue, IsToldAndTheWindowIsRestored) {
+    VEK_REQUIRE_CUPS(cups);
+    const RejectingCase& c = GetParam();
+    startWindow(false);
+    setUpWith([&](QPrintDialog& d) {
+        RealDialogPrompts::choosePrinter(d, QString::fromLatin1(CupsServer::PlainQueue));
+        QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
+    });
+    if (c.alternate) win().printing->mPrintAlt_Click();
+    ASSERT_TRUE(cups.refuseJobs(QString::fromLatin1(CupsServer::PlainQueue)));
+    MainWindow& w = win();
+    const int zoom = w.zoom.ZoomIndex;
+    const QString caption = w.windowTitle();
+    if (c.help)
+        printHelp();
+    else
+        print();
+    ASSERT_EQ(real.count(QStringLiteral("msgbox")), 1);
+    // What was refused, and the server's reason, which names the queue, as one sentence.
+    const QString told = real.lastText();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The printer did not accept the ") + (c.help ? "help" : "card") +
+                                QStringLiteral(": Destination \"vekplain\" is not accepting jobs. Printer Error #")))
+        << told.toStdString();
+    expectRestored(zoom, caption);
+    EXPECT_TRUE(cups.jobs(false).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RejectingQueue,
+                         ::testing::Values(RejectingCase{"PrimaryMethod", false, false},
+                                           RejectingCase{"AlternateMethod", true, false},
+                                           RejectingCase{"Help", false, true}),
+                         RowName());
