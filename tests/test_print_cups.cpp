@@ -324,6 +324,7 @@ struct StopCase {
     const char* step;     // the point of the print at which the server stops
     const char* message;  // nullptr: nothing to tell, the card was handed over
     bool printed;         // the card is printed once the server goes on
+    bool alternate = false;  // the alternate method, whose rebuilds look its printer up
 };
 VEK_ROW_NAMES(StopCase, return std::string(row.name);)
 
@@ -334,6 +335,7 @@ TEST_P(ServerStops, WindowComesBackAndTheUserIsTold) {
     const StopCase& c = GetParam();
     MainWindow& w = win();
     w.printing->WidthAlertShown = true;
+    if (c.alternate) w.printing->mPrintAlt_Click();
     const Snapshot before = snapshot();
     QStringList steps;
     w.printing->onStep = [&](const QString& step) {
@@ -372,7 +374,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"AsTheJobStarts", "start the print job", kSilentMessage, false},
                       StopCase{"AfterTheJobIsCreated", "job created", kSilentWhileSending, false},
                       StopCase{"AfterTheCardIsSent", "document sent", kSilentWhileSending, false},
-                      StopCase{"InTheRebuildAtTheUsersSize", "rebuild at the user's size", nullptr, true}),
+                      StopCase{"InTheRebuildAtTheUsersSize", "rebuild at the user's size", nullptr, true},
+                      StopCase{"AlternateInTheRebuildAtPrintSize", "rebuild at print size", kSilentMessage, false, true},
+                      StopCase{"AlternateAsTheJobStarts", "start the print job", kSilentMessage, false, true},
+                      StopCase{"AlternateInTheRebuildAtTheUsersSize", "rebuild at the user's size", nullptr, true, true}),
     RowName());
 
 // The server is killed at one point of the print: the user is told in plain words, not with the
