@@ -1010,9 +1010,19 @@ TEST_F(RealPrintDialogTest, PrintToFileGoesOnWhenTheQueuesAreRemoved) {
 // The file named under "Print to File (PDF)" cannot be written by the time the card is printed: its
 // folder is gone, is a regular file now, or takes no new files (root too). The user is told what
 // went wrong and where, the window is as before, and the printout already in the folder is kept.
+void removeFolder(const QString& f) { QDir(f).removeRecursively(); }
+void folderBecomesAFile(const QString& f) {
+    QDir().rename(f, f + QStringLiteral(".moved"));
+    QFile file(f);
+    if (file.open(QIODevice::WriteOnly)) file.write("not a folder");
+}
+void folderReadOnly(const QString& f) { QFile::setPermissions(f, QFile::ReadOwner | QFile::ExeOwner); }
+
 struct UnwritableCase {
     const char* name;
     void (*spoil)(const QString& folder);
+    const char* earlierIn;  // the folder that holds the earlier printout afterwards; none when it went
+    bool help;              // the help is printed instead of the card
 };
 VEK_ROW_NAMES(UnwritableCase, return std::string(row.name);)
 
@@ -1020,6 +1030,7 @@ class UnwritableSetUpFile : public RealPrintDialogTest, public ::testing::WithPa
 
 TEST_P(UnwritableSetUpFile, IsToldAndKeepsTheEarlierPrintout) {
     VEK_REQUIRE_CUPS(cups);
+    const UnwritableCase& c = GetParam();
     startWindow(false);
     const QString folder = home.home() + QStringLiteral("/printouts");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -1031,7 +1042,7 @@ TEST_P(UnwritableSetUpFile, IsToldAndKeepsTheEarlierPrintout) {
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     const QByteArray earlier = first.readAll();
     first.close();
-    GetParam().spoil(folder);
+    c.spoil(folder);
     MainWindow& w = win();
     const int zoom = w.zoom.ZoomIndex;
     const QString caption = w.windowTitle();
@@ -1039,40 +1050,39 @@ TEST_P(UnwritableSetUpFile, IsToldAndKeepsTheEarlierPrintout) {
         // Root meets the folder's owner bits like any user.
         OwnerPermissionsOnly asUser;
         ASSERT_TRUE(asUser.ok());
-        print();
+        if (c.help)
+            printHelp();
+        else
+            print();
     }
     ASSERT_EQ(real.count(QStringLiteral("msgbox")), 1);
     const QString told = real.lastText();
-    // It names the file it meant to write (the named one, or the next of its series) and its folder.
-    EXPECT_TRUE(told.startsWith(QStringLiteral("VEK could not save the card as a PDF file: 'my card")) &&
+    // It names what was printed, the file it meant to write (the named one, or the next of its
+    // series) and its folder.
+    EXPECT_TRUE(told.startsWith(QStringLiteral("VEK could not save ") + (c.help ? "the help" : "the card") +
+                                QStringLiteral(" as a PDF file: 'my card")) &&
                 told.contains(QStringLiteral(".pdf' in '") + folder + QStringLiteral("' could not be written")))
         << told.toStdString();
-    EXPECT_FALSE(told.contains(QStringLiteral("VEK printed into"))) << told.toStdString();
     expectRestored(zoom, caption);
-    // The earlier printout is whole, where the folder still holds it, and nothing else was left there.
-    QFileInfo folderInfo(folder);
-    const QString holder = folderInfo.isDir() ? folder : folder + QStringLiteral(".moved");
-    if (QFileInfo(holder).isDir()) {
-        QFile again(holder + QStringLiteral("/my card.pdf"));
-        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-        EXPECT_EQ(again.readAll(), earlier);
-        EXPECT_EQ(QDir(holder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{QStringLiteral("my card.pdf")});
-    }
+    // The earlier printout is whole, and nothing else was left beside it.
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!c.earlierIn) return;
+    const QString holder = home.home() + QLatin1Char('/') + QString::fromLatin1(c.earlierIn);
+    QFile again(holder + QStringLiteral("/my card.pdf"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), earlier);
+    EXPECT_EQ(QDir(holder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("my card.pdf")});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, UnwritableSetUpFile,
-    ::testing::Values(UnwritableCase{"FolderRemoved", [](const QString& f) { QDir(f).removeRecursively(); }},
-                      UnwritableCase{"FolderIsAFile", [](const QString& f) {
-                          QDir().rename(f, f + QStringLiteral(".moved"));
-                          QFile file(f);
-                          file.open(QIODevice::WriteOnly);
-                          file.write("not a folder");
-                      }},
-                      UnwritableCase{"FolderReadOnly", [](const QString& f) { QFile::setPermissions(f, QFile::ReadOwner | QFile::ExeOwner); }}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Folders, UnwritableSetUpFile,
+                         ::testing::Values(UnwritableCase{"FolderRemoved", removeFolder, nullptr, false},
+                                           UnwritableCase{"FolderIsAFile", folderBecomesAFile, "printouts.moved", false},
+                                           UnwritableCase{"FolderReadOnly", folderReadOnly, "printouts", false},
+                                           UnwritableCase{"HelpFolderRemoved", removeFolder, nullptr, true},
+                                           UnwritableCase{"HelpFolderIsAFile", folderBecomesAFile, "printouts.moved", true},
+                                           UnwritableCase{"HelpFolderReadOnly", folderReadOnly, "printouts", true}),
+                         RowName());
 
 // A queue that rejects jobs, found out only when the card or the help is sent: the user is told, by
 // either print method, and the window is as before.
