@@ -114,7 +114,10 @@ void PictureBox::setSurface(std::function<QImage()> make, SurfacePainter paint) 
 }
 
 void PictureBox::resizeEvent(QResizeEvent*) {
-    if (!paintsUnmade()) resizeSurface();
+    // A box cleared at the size it has now would make the same surface later: nothing to fit yet.
+    const bool clearedAtThisSize = cleared_ && !surfaceMaker_ && image_.isNull() &&
+                                   clearedSize_ == QSize(std::max(1, width()), std::max(1, height()));
+    if (!paintsUnmade() && !clearedAtThisSize) resizeSurface();
 }
 
 const QImage& PictureBox::Picture() const {
@@ -332,6 +335,25 @@ void PictureBox::paintEvent(QPaintEvent* e) {
         drawLabels(p);
         return;
     }
+    if (paintsCleared()) {
+        // Only its colours and no picture or an opaque one: shown as they are, the surface they make is made
+        // only when something draws on it or reads it (a frozen copy of the card is only shown).
+        const QSize s(std::max(1, width()), std::max(1, height()));
+        static const QImage none;
+        const QImage& picture = solid_ ? none : Picture();
+        const QSize cleared = picture.isNull() && clearedColor_ == backColor_ ? s : clearedSize_;
+        const QRect inside = QRect(QPoint(0, 0), cleared) & QRect(QPoint(0, 0), s);
+        QPainter p(this);
+        p.fillRect(QRect(QPoint(0, 0), s), toQColor(backColor_));
+        p.fillRect(inside, toQColor(clearedColor_));
+        if (!picture.isNull()) {
+            p.setClipRect(inside);
+            p.drawImage(0, 0, picture);
+            p.setClipping(false);
+        }
+        drawLabels(p);
+        return;
+    }
     ensureSurface();
     QPainter p(this);
     p.drawImage(0, 0, image_);
@@ -340,6 +362,13 @@ void PictureBox::paintEvent(QPaintEvent* e) {
         p.fillRect(QRect(0, image_.height(), width(), height() - image_.height()), toQColor(backColor_));
     }
     drawLabels(p);
+}
+
+bool PictureBox::paintsCleared() const {
+    if (!cleared_ || surfaceMaker_ || !image_.isNull()) return false;
+    if (solid_) return true;
+    const QImage& picture = Picture();
+    return picture.isNull() || picture.format() == QImage::Format_RGB32;
 }
 
 void PictureBox::setPictureToComposed() {

@@ -120,6 +120,8 @@ private:
     // draws on it, reads it or shows it, so a box that only holds a picture never has one.
     void ensureSurface() const;
     mutable QImage image_;
+    // Cleared to its colours with no picture or an opaque one over them: shown without a surface.
+    bool paintsCleared() const;
     bool paintsUnmade() const { return surfaceMaker_ && surfacePainter_ && size() == unmadeSize_; }
     mutable std::function<QImage()> surfaceMaker_;
     mutable SurfacePainter surfacePainter_;

@@ -169,6 +169,42 @@ TEST_F(PictureTest, SurfacesAndPicturesGivenToBeMadeAreMadeWhenFirstNeeded) {
     EXPECT_TRUE(src->holdsPicture());
 }
 
+// A box that holds only its colour and a picture (a frozen copy of the card) is shown without its
+// surface being made, with the pixels the surface would have: the colour it was cleared to (not a
+// back colour set later), the picture in the top-left corner, the labels over it.
+TEST_F(PictureTest, ABoxOfAPictureIsShownWithoutItsSurfaceBeingMade) {
+    const QRgb cleared = qRgb(250, 240, 5);
+    dest->resize(40, 25);
+    dest->setBackColor(forms::RGB(250, 240, 5));
+    dest->setPicture(checkerboard(12, 8));  // cleared in the yellow
+    dest->setBackColor(forms::RGB(10, 200, 30));
+    forms::Label mark;
+    mark.setContainer(dest.get());
+    mark.setBackStyle(1);
+    mark.setBackColor(forms::RGB(0, 0, 255));
+    mark.Move(forms::toTwips(20), forms::toTwips(2), forms::toTwips(4), forms::toTwips(3));
+    mark.setVisible(true);
+
+    QImage expected(40, 25, QImage::Format_RGB32);
+    expected.fill(cleared);
+    const QImage picture = checkerboard(12, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) expected.setPixel(x, y, picture.pixel(x, y));
+    for (int y = 2; y < 5; ++y)
+        for (int x = 20; x < 24; ++x) expected.setPixel(x, y, qRgb(0, 0, 255));
+
+    for (const QRect& part : {QRect(0, 0, 40, 25), QRect(5, 3, 30, 19)}) {
+        QImage shown(part.size(), QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        dest->render(&shown, QPoint(), QRegion(part));
+        EXPECT_TRUE(shown == expected.copy(part)) << part.x();
+    }
+    EXPECT_FALSE(dest->holdsSurface()) << "showing the box made its surface";
+    // Read, the surface has the same pixels.
+    EXPECT_TRUE(dest->composed() == expected);
+    EXPECT_TRUE(dest->holdsSurface());
+}
+
 // Labels restack to the front or the back past the others, each once in the box's list.
 TEST_F(PictureTest, LabelsComeToTheFrontOrGoToTheBackOnce) {
     forms::Label a, b, c, d;
