@@ -146,22 +146,31 @@ QImage unpackPicture(const char* data, qsizetype size, int rowsBelow, QRgb below
     Reader r(data, size);
     Head head;
     if (rowsBelow < 0 || rowsBelow > 4096 || !readHead(r, head)) return QImage();
+    QImage picture(int(head.width), int(head.height) + rowsBelow, QImage::Format_RGB32);
+    return unpackPictureInto(picture, data, size, rowsBelow, below) ? picture : QImage();
+}
+
+bool unpackPictureInto(QImage& picture, const char* data, qsizetype size, int rowsBelow, QRgb below) {
+    Reader r(data, size);
+    Head head;
+    if (rowsBelow < 0 || rowsBelow > 4096 || !readHead(r, head)) return false;
     const quint32 width = head.width, height = head.height;
     QRgb colours[256];
-    if (!readColours(r, head, colours)) return QImage();
-    QImage picture(int(width), int(height) + rowsBelow, QImage::Format_RGB32);
-    if (picture.isNull() || picture.bytesPerLine() != qsizetype(width) * 4) return QImage();
+    if (!readColours(r, head, colours)) return false;
+    if (picture.isNull() || picture.format() != QImage::Format_RGB32 || picture.width() != int(width) ||
+        picture.height() != int(height) + rowsBelow || picture.bytesPerLine() != qsizetype(width) * 4)
+        return false;
     auto* out = reinterpret_cast<QRgb*>(picture.bits());
     const quint64 total = quint64(width) * height;
     std::fill_n(out + total, quint64(width) * quint64(rowsBelow), below);
     quint64 done = 0;
     while (done < total) {
         const auto [index, length] = r.run(total - done);
-        if (!r.ok || index >= head.colourCount) return QImage();
+        if (!r.ok || index >= head.colourCount) return false;
         std::fill_n(out + done, length, colours[index]);
         done += length;
     }
-    return r.at == r.end ? picture : QImage();
+    return r.at == r.end;
 }
 
 PackedRows packedRows(const QByteArray& bytes) {

@@ -8,10 +8,91 @@
 #include "platform/errors.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QRegion>
+#include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+// The pixels of a card at its own size (24 MB) outlive the surface they were for until the program
+// is idle: a print or export that follows at once writes them again instead of having fresh pages
+// mapped and zeroed for it.
+struct CardPicture::SurfacePool {
+    std::mutex lock;
+    uchar* spare = nullptr;
+    qsizetype spareBytes = 0;
+    ~SurfacePool() { std::free(spare); }
+};
+
+namespace {
+
+struct Lease {
+    std::shared_ptr<void> pool;  // the CardPicture::SurfacePool, kept alive while a surface is
+    uchar* data;
+    qsizetype bytes;
+    std::function<void()> returned;
+};
+
+}  // namespace
+
+CardPicture::CardPicture(MainWindow& w) : w(w), pool_(std::make_shared<SurfacePool>()) {}
+CardPicture::~CardPicture() = default;
+
+QImage CardPicture::ownSizeSurface(QSize size) {
+    const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
+    if (size.isEmpty() || bytes <= 0) return QImage();
+    uchar* data = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(pool_->lock);
+        if (pool_->spare && pool_->spareBytes == bytes) data = std::exchange(pool_->spare, nullptr);
+    }
+    if (!data) data = static_cast<uchar*>(std::malloc(std::size_t(bytes)));
+    if (!data) return QImage(size, QImage::Format_RGB32);
+    auto* lease = new Lease{pool_, data, bytes, [this] { releaseSpareWhenIdle(); }};
+    const auto giveBack = [](void* info) {
+        auto* l = static_cast<Lease*>(info);
+        auto* pool = static_cast<SurfacePool*>(l->pool.get());
+        bool kept = false;
+        {
+            std::lock_guard<std::mutex> hold(pool->lock);
+            if (!pool->spare) {
+                pool->spare = l->data;
+                pool->spareBytes = l->bytes;
+                kept = true;
+            }
+        }
+        if (!kept) std::free(l->data);
+        if (kept && QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), l->returned, Qt::QueuedConnection);
+        delete l;
+    };
+    return QImage(data, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32, giveBack, lease);
+}
+
+void CardPicture::releaseSpareWhenIdle(int delayMs) {
+    const std::weak_ptr<SurfacePool> pool = pool_;
+    QTimer::singleShot(delayMs, &w, [this, pool] {
+        const auto held = pool.lock();
+        if (!held) return;
+        if (w.flags.Printing || w.flags.Initializing || w.flags.Resizing) {
+            releaseSpareWhenIdle(50);
+            return;
+        }
+        std::lock_guard<std::mutex> hold(held->lock);
+        std::free(std::exchange(held->spare, nullptr));
+        held->spareBytes = 0;
+    });
+}
+
+bool CardPicture::holdsSpareSurface() const {
+    std::lock_guard<std::mutex> hold(pool_->lock);
+    return pool_->spare != nullptr;
+}
 
 void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, double scale, bool plain, bool force) {
     const QString factorText = QString::number(float(scale), 'g', 7);
@@ -169,7 +250,10 @@ QImage CardPicture::drawCard(DrawnCard key, QImage blank, bool shown) {
         // The card at its own size with the strip below covers the whole surface: unpacked into it
         // straight, without the blank card beside it.
         packedDrawn_ = true;
-        surface = card::unpackPicture(packedBlank_, key.strip.height(), forms::toQColor(forms::vbWhite).rgb());
+        surface = ownSizeSurface(key.size);
+        if (!card::unpackPictureInto(surface, packedBlank_.constData(), packedBlank_.size(), key.strip.height(),
+                                     forms::toQColor(forms::vbWhite).rgb()))
+            surface = QImage();
         releasePackedPages();
     } else {
         if (packed) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
+#include <memory>
 #include <vector>
 
 class MainWindow;
@@ -14,7 +15,8 @@ class QRegion;
 
 class CardPicture {
 public:
-    explicit CardPicture(MainWindow& w) : w(w) {}
+    explicit CardPicture(MainWindow& w);
+    ~CardPicture();
     void SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, double scale, bool plain, bool force);
     int RestoreBackgroundPicture(bool force);
     int CreateBG(forms::PictureBox& pattern, double scale, double top);
@@ -33,6 +35,9 @@ public:
     // the packed blank will want, unless it is kept already or is the card at its own size (which
     // is never kept); nothing shown changes. True when a surface was drawn.
     bool prepareSize(const forms::PictureBox& dest, const forms::PictureBox& src, double scale);
+    // Whether the pixels of the last card at its own size are still held for the next one: they are
+    // from the moment nothing uses them until the program is idle and neither builds nor prints.
+    bool holdsSpareSurface() const;
     // Whether that surface is kept.
     bool keepsSize(const forms::PictureBox& dest, const forms::PictureBox& src, double scale) const;
 
@@ -61,7 +66,13 @@ private:
     void releasePackedPages() const;
     void paintOwnSize(QPainter& p, const QRect& rect, const DrawnCard& key) const;
 
+    // A surface for the card at its own size: the pixels the last one let go of when there are.
+    QImage ownSizeSurface(QSize size);
+    void releaseSpareWhenIdle(int delayMs = 0);
+    struct SurfacePool;
+
     MainWindow& w;
+    std::shared_ptr<SurfacePool> pool_;
     double lastScale_ = 0;
     double lastRequested_ = 0;
     std::vector<DrawnCard> drawn_;  // the most recent first

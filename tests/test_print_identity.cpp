@@ -4,12 +4,15 @@
 // card is printed is the user's own, the same bytes as afterwards. The timestamp's rows, which
 // show the time of printing, are painted over before a picture is digested.
 #include "test_print_fixture.h"
+
+#include "card/cardpicture.h"
 #include "support/case_names.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTest>
 #include <map>
 
 namespace {
@@ -123,6 +126,35 @@ TEST_P(PrintIdentity, PictureAndFilesAreTheSameToTheByte) {
     ASSERT_NE(it, rows.end()) << "no row for this case in " << kFixture.toStdString() << "; this run gives:\n"
                               << r.name << ' ' << row.toStdString();
     EXPECT_EQ(row.toStdString(), it->second.toStdString()) << r.name;
+}
+
+// Prints one right after the other, as Print two cards runs them, write the card into the pixels the
+// one before let go of, and hand over the same pictures as prints on their own; the pixels go once
+// the program is idle.
+TEST_F(PrintWindowTest, PrintsOneRightAfterTheOtherHandOverThePicturesOfPrintsOnTheirOwn) {
+    startFilled();
+    MainWindow& w = win();
+    MainControls& c = *w.ui;
+    const std::map<QString, QString> rows = readFixture();
+    QString picture;
+    w.printing->onPrintImage = [&](const QImage& image, const QRect&, QPainter&) {
+        const QRect stamp = c.P1->labelRect(*c.Timestamp);
+        picture = pictureDigest(image, QRect(0, stamp.top() - 1, image.width(), stamp.height() + 2));
+    };
+    for (const char* name : {"own-colour", "own-colour", "own-black", "own-colour"}) {
+        const bool black = QByteArray(name) == "own-black";
+        w.menu(QStringLiteral("MMono")).setChecked(black);
+        picture.clear();
+        w.printing->MPrint_Click();
+        const auto it = rows.find(QString::fromLatin1(name));
+        ASSERT_NE(it, rows.end()) << name;
+        EXPECT_EQ(picture.toStdString(), it->second.section(QLatin1Char(' '), 0, 0).toStdString()) << name;
+        EXPECT_TRUE(w.cardPicture->holdsSpareSurface()) << "the card's pixels went before the program was idle";
+    }
+    w.printing->onPrintImage = nullptr;
+    w.menu(QStringLiteral("MMono")).setChecked(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.cardPicture->holdsSpareSurface(); }, 5000))
+        << "the card's pixels were kept after the program was idle";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintIdentity,
