@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <vector>
 #include <QUrl>
 
@@ -324,6 +325,41 @@ void Help::THelp_MouseDown(const forms::MouseArgs& a) {
     });
 }
 
+namespace {
+
+struct Line {
+    QString text;
+    QFont font;
+    bool rule = false;     // the rule line: a new page follows it
+    bool closing = false;  // one of the blank lines and remarks that close a part, up to its rule
+};
+
+// No line is cut at the edge of the page: where the printable width is narrower than the longest
+// line, every font is made smaller alike until it fits, and the rule is as long as the width.
+void fitToPageWidth(QPrinter& printer, std::vector<Line>& lines) {
+    const double width = printer.pageRect(QPrinter::DevicePixel).width();
+    auto widest = [&] {
+        double w = 0;
+        for (const Line& line : lines)
+            if (!line.rule) w = std::max(w, QFontMetricsF(line.font, &printer).horizontalAdvance(line.text));
+        return w;
+    };
+    // Glyph widths do not shrink quite in step with the size: a few rounds find the size that fits.
+    for (int round = 0; round < 8 && width > 0; ++round) {
+        const double w = widest();
+        if (w <= width) break;
+        const double scale = width / w * 0.995;
+        for (Line& line : lines) line.font.setPointSizeF(line.font.pointSizeF() * scale);
+    }
+    for (Line& line : lines) {
+        if (!line.rule) continue;
+        const QFontMetricsF fm(line.font, &printer);
+        while (line.text.size() > 10 && fm.horizontalAdvance(line.text) > width) line.text.chop(1);
+    }
+}
+
+}  // namespace
+
 void Help::printLines(QPrinter& printer, QPainter& p, const QStringList& lines, const QString& fontName,
                       const QString& version) {
     auto fontOf = [&](double points, bool boldUnderlined) {
@@ -332,12 +368,6 @@ void Help::printLines(QPrinter& printer, QPainter& p, const QStringList& lines, 
         f.setBold(boldUnderlined);
         f.setUnderline(boldUnderlined);
         return f;
-    };
-    struct Line {
-        QString text;
-        QFont font;
-        bool rule = false;     // the rule line: a new page follows it
-        bool closing = false;  // one of the blank lines and remarks that close a part, up to its rule
     };
     std::vector<Line> out;
     out.push_back({QString(), fontOf(10, false)});
@@ -356,6 +386,8 @@ void Help::printLines(QPrinter& printer, QPainter& p, const QStringList& lines, 
         else if (!remark) tail = false;
         out[i].closing = tail;
     }
+
+    fitToPageWidth(printer, out);
 
     const double pageHeight = printer.pageRect(QPrinter::DevicePixel).height();
     double y = 0;

@@ -47,6 +47,7 @@ public:
     // Prints the lines as the help prints them: a title, headings bold and underlined, a new page
     // after the rule line; the lines that tell how to close the list are left out, and so are a
     // part's closing blank lines, bracketed remarks and rule where they would start a page alone.
+    // On a page narrower than the longest line the type is made smaller, so that no line is cut.
     // The painter is active on the printer and stays so.
     static void printLines(QPrinter& printer, QPainter& p, const QStringList& lines, const QString& fontName,
                            const QString& version);

@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -899,7 +900,9 @@ TEST_F(RealPrintDialogTest, PrintToFileHoldsWithTheAlternateMethod) {
 
 // The printed help on the papers of the private queues, at their margins, and of the built-in
 // printer: no page holds only a part's closing lines (blank lines, the "(End of normal
-// instructions)" remark, the rule), and the designer's part starts a page of its own. On the
+// instructions)" remark, the rule), the designer's part starts a page of its own, and no line runs
+// past the printable area (its right edge from the queue's description; the paper's edge for the
+// built-in printer, whose pages are wide enough for every line at full size). On the
 // queue's Letter (720 points printable) the first part's closing lines would take the second page,
 // and on its ISO B5 (636 points) the list's last blank line a fourth; Executive (Borderless) has no
 // margins at all.
@@ -907,12 +910,13 @@ struct HelpPaperCase {
     const char* name;
     const char* printer;
     const char* paper;
+    double rightEdge;  // where the printable area ends across the page, in points from its left edge
 };
 VEK_ROW_NAMES(HelpPaperCase, return std::string(row.name);)
 
 class HelpOnPaper : public RealPrintDialogTest, public ::testing::WithParamInterface<HelpPaperCase> {};
 
-TEST_P(HelpOnPaper, NoPageHoldsClosingLinesAlone) {
+TEST_P(HelpOnPaper, LinesAreWholeAndNoPageHoldsClosingLinesAlone) {
     VEK_REQUIRE_CUPS(cups);
     const HelpPaperCase& c = GetParam();
     const QString printer = QString::fromLatin1(c.printer);
@@ -951,18 +955,35 @@ TEST_P(HelpOnPaper, NoPageHoldsClosingLinesAlone) {
     EXPECT_TRUE(pages[design].trimmed().startsWith(QStringLiteral("CHANGING THE CARD LAYOUT")));
     EXPECT_TRUE(pages[design - 1].contains(QStringLiteral("MORE INFORMATION")));
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Website (click here)")));
+    // Every word where it can be printed: poppler gives each word's box in points.
+    const QString boxes = QString::fromUtf8(printtest::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    int words = 0;
+    double right = 0;
+    QString rightmost;
+    for (auto m = word.globalMatch(boxes); m.hasNext();) {
+        const auto hit = m.next();
+        ++words;
+        if (hit.captured(2).toDouble() > right) {
+            right = hit.captured(2).toDouble();
+            rightmost = hit.captured(3);
+        }
+    }
+    EXPECT_GT(words, 500);
+    EXPECT_LE(right, c.rightEdge + 0.5) << "'" << rightmost.toStdString() << "' runs past the printable area";
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, HelpOnPaper,
-                         ::testing::Values(HelpPaperCase{"QueueLetter", CupsServer::PlainQueue, "Letter"},
-                                           HelpPaperCase{"QueueA4", CupsServer::PlainQueue, "A4"},
-                                           HelpPaperCase{"QueueA5", CupsServer::PlainQueue, "A5"},
-                                           HelpPaperCase{"QueueLegal", CupsServer::PlainQueue, "Legal"},
-                                           HelpPaperCase{"QueueIsoB5", CupsServer::PlainQueue, "ISO B5"},
-                                           HelpPaperCase{"QueueExecutiveBorderless", CupsServer::PlainQueue, "Executive (Borderless)"},
-                                           HelpPaperCase{"BuiltinLetter", "VEK PDF Printer", "Letter"},
-                                           HelpPaperCase{"BuiltinA4", "VEK PDF Printer", "A4"},
-                                           HelpPaperCase{"BuiltinLegal", "VEK PDF Printer", "Legal"}),
+                         ::testing::Values(HelpPaperCase{"QueueLetter", CupsServer::PlainQueue, "Letter", 594},
+                                           HelpPaperCase{"QueueA4", CupsServer::PlainQueue, "A4", 577},
+                                           HelpPaperCase{"QueueA5", CupsServer::PlainQueue, "A5", 402},
+                                           HelpPaperCase{"QueueLegal", CupsServer::PlainQueue, "Legal", 594},
+                                           HelpPaperCase{"QueueIsoB5", CupsServer::PlainQueue, "ISO B5", 480},
+                                           HelpPaperCase{"QueueExecutiveBorderless", CupsServer::PlainQueue,
+                                                         "Executive (Borderless)", 522},
+                                           HelpPaperCase{"BuiltinLetter", "VEK PDF Printer", "Letter", 612},
+                                           HelpPaperCase{"BuiltinA4", "VEK PDF Printer", "A4", 595},
+                                           HelpPaperCase{"BuiltinLegal", "VEK PDF Printer", "Legal", 612}),
                          RowName());
 // A server that stops while the own dialog is open: the choice that asks it is told within seconds,
 // the dialog closes as by Cancel, and the window is the user's again.
