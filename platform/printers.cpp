@@ -20,6 +20,10 @@
 #include <mutex>
 #include <thread>
 
+// libcups's default connection of the calling thread, which every call without a connection of
+// its own uses (Qt's included); exported by libcups, though not in its public headers.
+extern "C" http_t* _cupsConnect(void);
+
 namespace platform {
 
 // ---------------------------------------------------------------------------------------------
@@ -50,6 +54,35 @@ PrintServerCalls::~PrintServerCalls() {
 }
 
 bool printServerFoundSilent() { return foundSilent; }
+
+namespace {
+
+std::atomic<bool> dialogGaveUp{false};
+
+int giveUpInDialog(http_t* http, void*) {
+    dialogGaveUp = true;
+    // The server has not answered: the dialog's further questions are not waited for again.
+    httpSetTimeout(http, 0.05, giveUpInDialog, nullptr);
+    return 0;
+}
+
+void boundDefaultConnection() {
+    if (http_t* http = _cupsConnect()) httpSetTimeout(http, printServerTimeoutMs() / 1000.0, giveUpInDialog, nullptr);
+}
+
+}  // namespace
+
+BoundedDialogCalls::BoundedDialogCalls() {
+    dialogGaveUp = false;
+    boundDefaultConnection();
+}
+
+BoundedDialogCalls::~BoundedDialogCalls() {
+    // Back to the whole bound for the next question, now that the server may answer again.
+    if (dialogGaveUp) boundDefaultConnection();
+}
+
+bool BoundedDialogCalls::gaveUp() const { return dialogGaveUp; }
 
 namespace detail {
 

@@ -49,6 +49,18 @@ public:
 // A call of the current action has found the server silent.
 bool printServerFoundSilent();
 
+// While one lives, the window thread's own libcups connection, on which Qt's print dialog asks the
+// server, gives up each wait within the bound instead of waiting on; gaveUp() says whether a wait
+// was given up, so that what the dialog then offers is not taken as the server's.
+class BoundedDialogCalls {
+public:
+    BoundedDialogCalls();
+    ~BoundedDialogCalls();
+    BoundedDialogCalls(const BoundedDialogCalls&) = delete;
+    BoundedDialogCalls& operator=(const BoundedDialogCalls&) = delete;
+    bool gaveUp() const;
+};
+
 namespace detail {
 // Runs work on a thread of its own and waits for it within the bound; raises PrintServerSilent
 // when it does not end in time, and what work raises when it does.

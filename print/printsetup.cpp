@@ -380,7 +380,14 @@ void PrinterSetup::primary() {
         }
         // That printer is gone: the dialog opens on the one Qt chooses.
         if (!printer) printer = platform::askPrintServer([] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
+        // Qt's dialog asks the server on this thread, where only this bound holds.
+        const platform::BoundedDialogCalls dialogCalls;
         accepted = platform::prompts().printDialog(*printer);
+        if (dialogCalls.gaveUp()) {
+            // What the dialog offered after the server stopped answering is not the server's.
+            platform::detail::noteSilent();
+            throw platform::PrintServerSilent();
+        }
     } catch (const platform::PrinterMessage& e) {
         told = e.description();
     } catch (const std::exception& e) {

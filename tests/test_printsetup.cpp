@@ -1149,3 +1149,31 @@ INSTANTIATE_TEST_SUITE_P(Roads, RejectingQueue,
                                            RejectingCase{"AlternateMethod", true, false},
                                            RejectingCase{"Help", false, true}),
                          RowName());
+
+// A server that stops while the system dialog is open: choosing a printer there gives up within
+// seconds instead of freezing the window, the user is told, and the set-up is not taken.
+TEST_F(RealPrintDialogTest, ServerStoppingWhileTheDialogIsOpenIsToldAndChangesNothing) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(false);
+    ASSERT_TRUE(win().printing->dc);
+    const QString before = platform::printerNameOf(*win().printing->dc);
+    bool rescued = false;
+    {
+        vektest::ServerRescue rescue(cups);
+        setUpWith([&](QPrintDialog& d) {
+            ASSERT_TRUE(cups.pause());
+            RealDialogPrompts::choosePrinter(d, QStringLiteral("vekplain"));
+            QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
+        });
+        rescued = rescue.stop();
+    }
+    cups.resume();
+    EXPECT_FALSE(rescued) << "the dialog waited for the stopped server";
+    ASSERT_EQ(real.count(QStringLiteral("msgbox")), 1);
+    EXPECT_EQ(real.lastText(),
+              QStringLiteral("The print server does not answer, so VEK cannot print or export the card now. Please "
+                             "check that the printing service (CUPS) is running, then try again."));
+    ASSERT_TRUE(win().printing->dc);
+    EXPECT_EQ(platform::printerNameOf(*win().printing->dc), before);
+    EXPECT_NE(win().Myprinter.Devicename, QStringLiteral("User selected"));
+}
