@@ -161,7 +161,17 @@ frmPrint::frmPrint(MainWindow& w) : QDialog(&w), w(w) {
 }
 
 void frmPrint::load() {
-    if (!loaded_) Form_Load();
+    if (!loaded_) {
+        Form_Load();
+        return;
+    }
+    // The lists stay as they were left, unless the system dialog has set up another printer since:
+    // then they show that printer, so that OK gives it a paper and a tray of its own.
+    const QString current = runtimePrinterName(w);
+    const int index = cbPrinter->ListIndex();
+    if (index >= 0 && cbPrinter->List(index) == current) return;
+    const QList<QListWidgetItem*> found = cbPrinter->findItems(current, Qt::MatchExactly);
+    if (!found.isEmpty()) cbPrinter->setListIndex(cbPrinter->row(found.first()));
 }
 
 void frmPrint::showEvent(QShowEvent* e) {

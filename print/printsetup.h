@@ -31,7 +31,8 @@ public:
     static frmPrint& instance(MainWindow& w);  // made on first use, owned by the window
     explicit frmPrint(MainWindow& w);
 
-    // Runs Form_Load unless the dialog is loaded already.
+    // Runs Form_Load unless the dialog is loaded already; a loaded dialog shows the runtime's
+    // printer when a system set-up has chosen another one since.
     void load();
     bool loaded() const { return loaded_; }
 

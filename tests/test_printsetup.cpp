@@ -1177,3 +1177,35 @@ TEST_F(RealPrintDialogTest, ServerStoppingWhileTheDialogIsOpenIsToldAndChangesNo
     EXPECT_EQ(platform::printerNameOf(*win().printing->dc), before);
     EXPECT_NE(win().Myprinter.Devicename, QStringLiteral("User selected"));
 }
+
+// The own dialog shown again after the system dialog set up another printer shows that printer, with
+// its own papers and trays, so that its OK gives the printer a paper of its own.
+TEST_F(RealPrintDialogTest, OwnDialogAfterASystemSetUpShowsThatPrinter) {
+    VEK_REQUIRE_CUPS(cups);
+    startWindow(true);
+    withDialog([&](frmPrint& d) {
+        clickItem(*d.cbPrinter, "vektrays");
+        clickItem(*d.cbSize, "Legal");
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    win().printing->mPrintAlt_Click();
+    ASSERT_EQ(win().PrintMethod, 3);
+    setUpWith([&](QPrintDialog& d) {
+        RealDialogPrompts::choosePrinter(d, QString::fromLatin1(CupsServer::NarrowQueue));
+        QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
+    });
+    win().printing->mPrintAlt_Click();
+    ASSERT_EQ(win().PrintMethod, 2);
+    const QString narrow = QString::fromLatin1(CupsServer::NarrowQueue);
+    withDialog([&](frmPrint& d) {
+        EXPECT_EQ(selected(*d.cbPrinter), narrow);
+        EXPECT_EQ(items(*d.cbSize), platform::paperNames(narrow));
+        EXPECT_EQ(items(*d.cbSource), QStringList{QStringLiteral("not applicable")});
+        clickItem(*d.cbSize, "A5");
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    const PrinterRecord& my = win().Myprinter;
+    EXPECT_EQ(win().Printer.DeviceName, narrow);
+    EXPECT_EQ(win().Printer.PaperSize, platform::paperCodes(narrow).at(platform::paperNames(narrow).indexOf("A5")));
+    EXPECT_NEAR(my.PageWidthInches, 384 / 72.0, 0.01);
+}
