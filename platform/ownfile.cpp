@@ -187,24 +187,27 @@ QByteArray readOwnFile(const QString& path, qint64 maxBytes) {
 
 namespace {
 
-// The bytes in a fresh temporary file beside path, on the disk; returns its name. Raises FileError.
-QString writeTemporary(const QString& path, const QByteArray& bytes, bool replacing, WriteSync sync) {
-    QString temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
+// A fresh, empty temporary file beside path, open for writing; its name in temp. Raises FileError.
+int openTemporary(const QString& path, QString& temp) {
+    for (int attempt = 0;; ++attempt) {
         temp = ownTemporaryName(path);
-        fd = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || (errno == EEXIST && attempt < 100)) continue;
+        const int fd = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno == EEXIST && attempt < 100) continue;
         const int err = errno;
         if (err == EACCES || err == EPERM)
             throw FileError(errorNumberOf(err), systemErrorText(err),
                             QStringLiteral("could not be written: its folder takes no new files (permission denied)"), path);
         raiseSystem(path, err, true);
     }
+}
+
+// Gives the temporary file the mode of the file it replaces, takes its data to the disk when asked,
+// and closes it; the file is removed when any of it fails. Raises FileError.
+void finishTemporary(int fd, const QString& temp, const QString& path, bool replacing, WriteSync sync) {
     try {
         struct stat old {};
         if (replacing && ::stat(native(path).constData(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-        writeAll(path, fd, bytes);
         // A full disk may only show when the data reach it.
         if (sync == WriteSync::ToDisk && ::fsync(fd) != 0) raiseSystem(path, errno, true);
         const int closed = ::close(fd);
@@ -215,7 +218,44 @@ QString writeTemporary(const QString& path, const QByteArray& bytes, bool replac
         ::unlink(native(temp).constData());
         throw;
     }
+}
+
+// The bytes in a fresh temporary file beside path, on the disk; returns its name. Raises FileError.
+QString writeTemporary(const QString& path, const QByteArray& bytes, bool replacing, WriteSync sync) {
+    QString temp;
+    const int fd = openTemporary(path, temp);
+    try {
+        writeAll(path, fd, bytes);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(native(temp).constData());
+        throw;
+    }
+    finishTemporary(fd, temp, path, replacing, sync);
     return temp;
+}
+
+// The temporary file takes path's name when nothing stands there; false when something does.
+bool claimNewName(const QString& temp, const QString& path) {
+    if (fileType(path) != FileType::Missing) return false;
+    // A link claims the name only while it is free, so nothing put there meanwhile is replaced.
+    int linked = ::link(native(temp).constData(), native(path).constData());
+    int err = errno;
+    if (linked != 0 && (err == EPERM || err == EOPNOTSUPP) && fileType(path) == FileType::Missing) {
+        // A disk without links: the name is taken by renaming, as long as it is still free.
+        linked = ::rename(native(temp).constData(), native(path).constData());
+        err = errno;
+    }
+    if (linked == 0) return true;
+    if (err == EEXIST) return false;
+    raiseSystem(path, err, true);
+}
+
+// The temporary file takes path's name, over a regular file there. Raises FileError.
+void claimName(const QString& temp, const QString& path) {
+    // Whatever was put under the name meanwhile is not written over unless it is a regular file.
+    checkRegular(path, true, true);
+    if (::rename(native(temp).constData(), native(path).constData()) != 0) raiseSystem(path, errno, true);
 }
 
 }  // namespace
@@ -224,9 +264,7 @@ void writeOwnFile(const QString& path, const QByteArray& bytes, WriteSync sync) 
     const bool replacing = checkRegular(path, true, true) == FileType::Regular;
     const QString temp = writeTemporary(path, bytes, replacing, sync);
     try {
-        // Whatever was put under the name meanwhile is not written over unless it is a regular file.
-        checkRegular(path, true, true);
-        if (::rename(native(temp).constData(), native(path).constData()) != 0) raiseSystem(path, errno, true);
+        claimName(temp, path);
     } catch (...) {
         ::unlink(native(temp).constData());
         throw;
@@ -238,18 +276,42 @@ bool ownFileToReplace(const QString& path) { return checkRegular(path, true, tru
 bool writeNewOwnFile(const QString& path, const QByteArray& bytes) {
     if (fileType(path) != FileType::Missing) return false;
     const QString temp = writeTemporary(path, bytes, false, WriteSync::ToDisk);
-    // A link claims the name only while it is free, so nothing put there meanwhile is replaced.
-    int linked = ::link(native(temp).constData(), native(path).constData());
-    int err = errno;
-    if (linked != 0 && (err == EPERM || err == EOPNOTSUPP) && fileType(path) == FileType::Missing) {
-        // A disk without links: the name is taken by renaming, as long as it is still free.
-        linked = ::rename(native(temp).constData(), native(path).constData());
-        err = errno;
+    bool claimed = false;
+    try {
+        claimed = claimNewName(temp, path);
+    } catch (...) {
+        ::unlink(native(temp).constData());
+        throw;
     }
     ::unlink(native(temp).constData());
-    if (linked == 0) return true;
-    if (err == EEXIST) return false;
-    raiseSystem(path, err, true);
+    return claimed;
+}
+
+OwnTemporary::OwnTemporary(const QString& beside) {
+    const int fd = openTemporary(beside, name_);
+    ::close(fd);
+}
+
+OwnTemporary::~OwnTemporary() {
+    if (!name_.isEmpty()) ::unlink(native(name_).constData());
+}
+
+void OwnTemporary::sync(const QString& path, bool replacing) {
+    const int fd = ::open(native(name_).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) raiseSystem(path, errno, true);
+    finishTemporary(fd, name_, path, replacing, WriteSync::ToDisk);
+}
+
+void OwnTemporary::replace(const QString& path) {
+    claimName(name_, path);
+    name_.clear();
+}
+
+bool OwnTemporary::claimNew(const QString& path) {
+    if (!claimNewName(name_, path)) return false;
+    ::unlink(native(name_).constData());  // the link keeps the file under its new name
+    name_.clear();
+    return true;
 }
 
 void appendOwnFile(const QString& path, const QByteArray& bytes, bool truncate) {

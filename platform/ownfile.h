@@ -71,6 +71,27 @@ bool ownFileToReplace(const QString& path);
 // when something already stands under the name. Raises FileError.
 bool writeNewOwnFile(const QString& path, const QByteArray& bytes);
 
+// A temporary file beside a file to be written, made empty, for a writer that writes it by name (a
+// PDF printer) instead of handing over bytes; it then takes the file's name the way writeOwnFile or
+// writeNewOwnFile give one. Removed when it has not taken a name by the time it goes. Raises FileError.
+class OwnTemporary {
+public:
+    explicit OwnTemporary(const QString& beside);
+    ~OwnTemporary();
+    OwnTemporary(const OwnTemporary&) = delete;
+    OwnTemporary& operator=(const OwnTemporary&) = delete;
+    QString name() const { return name_; }
+    // Its data to the disk, with the mode of the file it will replace (when replacing).
+    void sync(const QString& path, bool replacing);
+    // Takes path's name over a regular file there (or none).
+    void replace(const QString& path);
+    // Takes path's name when nothing stands there; false (and still temporary) when something does.
+    bool claimNew(const QString& path);
+
+private:
+    QString name_;
+};
+
 // Appends (or, with truncate, rewrites in place) a regular file, created when missing; never through
 // a link. A file with more than one name is not written in place: a new file of these bytes takes
 // its name. Raises FileError.

@@ -115,13 +115,27 @@ bool PrintJob::start(QPainter& painter) {
         printerGone_ = true;
         return false;
     }
-    // The pages go to a private folder first: a job that fails leaves nothing half written behind.
-    dir_ = std::make_unique<QTemporaryDir>();
-    if (!dir_->isValid()) {
-        error_ = QStringLiteral("no temporary folder for the print job: ") + dir_->errorString();
-        return false;
+    file_.clear();
+    if (writesFile()) {
+        // A file's pages are rendered into the temporary file that then takes the file's name, so
+        // they are written once; where none can be made there, the private folder below serves and
+        // the file is written from it as before.
+        try {
+            beside_ = std::make_unique<OwnTemporary>(toFile.isEmpty() ? builtinPdfOutputPath() : toFile);
+            file_ = beside_->name();
+        } catch (const FileError&) {
+            beside_.reset();
+        }
     }
-    file_ = dir_->filePath(QStringLiteral("job.pdf"));
+    if (file_.isEmpty()) {
+        // The pages go to a private folder first: a job that fails leaves nothing half written behind.
+        dir_ = std::make_unique<QTemporaryDir>();
+        if (!dir_->isValid()) {
+            error_ = QStringLiteral("no temporary folder for the print job: ") + dir_->errorString();
+            return false;
+        }
+        file_ = dir_->filePath(QStringLiteral("job.pdf"));
+    }
     pdf_->setOutputFileName(file_);
     pdf_->setDocName(title);
     if (!painter.begin(pdf_.get())) {
@@ -236,6 +250,7 @@ bool PrintJob::submit() {
 }
 
 bool PrintJob::writeFile() {
+    if (beside_) return placeRendered();
     QFile rendered(file_);
     if (!rendered.open(QIODevice::ReadOnly)) {
         error_ = QStringLiteral("the pages could not be rendered");
@@ -261,6 +276,32 @@ bool PrintJob::writeFile() {
         error_ = QStringLiteral("VEK could not find a free name for the PDF file beside '%1'.").arg(base);
     } catch (const FileError& e) {
         error_ = QStringLiteral("VEK could not save %1 as a PDF file: %2.").arg(document, e.message());
+        errorNumber_ = e.number();
+    }
+    return false;
+}
+
+// The rendered file takes the name the bytes would have been written under, with the same checks.
+bool PrintJob::placeRendered() {
+    try {
+        if (!toFile.isEmpty() && replaceFile) {
+            beside_->sync(toFile, ownFileToReplace(toFile));
+            beside_->replace(toFile);
+            outputFile_ = toFile;
+            return true;
+        }
+        const QString base = toFile.isEmpty() ? builtinPdfOutputPath() : toFile;
+        beside_->sync(base, false);
+        for (int n = 1; n < 10000; ++n) {
+            const QString path = numberedPath(base, n);
+            if (beside_->claimNew(path)) {
+                outputFile_ = path;
+                return true;
+            }
+        }
+        error_ = QStringLiteral("VEK could not find a free name for the PDF file beside '%1'.").arg(base);
+    } catch (const FileError& e) {
+        error_ = QStringLiteral("VEK could not save the card as a PDF file: %1.").arg(e.message());
         errorNumber_ = e.number();
     }
     return false;

@@ -2,7 +2,10 @@
 // One print job. The pages are painted on printer() and rendered into a PDF in a private temporary
 // folder; finish() hands that file to CUPS with the job's options (the paper tray among them), so a
 // refused job is reported instead of being lost. The built-in printer writes its PDF file instead,
-// under a new name beside the earlier ones, so that no printout replaces another.
+// under a new name beside the earlier ones, so that no printout replaces another: its pages are
+// rendered straight into a temporary file beside it, which then takes that name.
+#include "platform/ownfile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -76,7 +79,9 @@ private:
     bool builtin_ = false;
     bool printerGone_ = false;
     std::unique_ptr<QPrinter> pdf_;
+    bool placeRendered();
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<OwnTemporary> beside_;  // the rendered file beside the file it becomes
     QString file_;
     QString error_;
     int jobId_ = 0;

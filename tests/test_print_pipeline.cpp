@@ -4,9 +4,12 @@
 #include "support/case_names.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include "platform/errors.h"
+#include "platform/ownfile.h"
 #include "platform/printers.h"
 
 using printtest::Snapshot;
@@ -140,6 +143,35 @@ TEST_F(PrintWindowTest, OwnCardPrintsOnePageAtItsWidthAndLeavesEverythingAsItWas
     EXPECT_NEAR(drawn.height() / drawn.width(), double(w.ui->P1->Height()) / w.ui->P1->Width(), 0.01);
     EXPECT_NEAR(ink.left(), w.Myprinter.OffsetX / w.Myprinter.PixPerInchx * 50, 3);
     expectUnchanged(before);
+}
+
+// The built-in printer's pages are rendered into a temporary file of the program's own beside the
+// PDF file, which then takes the file's name: nothing is left beside it, and the file is whole.
+TEST_F(PrintWindowTest, ThePdfFileIsRenderedBesideItselfAndTakesItsName) {
+    startFilled();
+    MainWindow& w = win();
+    const QDir folder = QFileInfo(pdf).absoluteDir();
+    auto ownTemporaries = [&] {
+        QStringList found;
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (platform::isOwnTemporaryName(name)) found << name;
+        return found;
+    };
+    QStringList whileDrawn;
+    w.printing->onPrintImage = [&](const QImage&, const QRect&, QPainter&) { whileDrawn = ownTemporaries(); };
+    w.printing->MPrint_Click();
+    w.printing->onPrintImage = nullptr;
+    ASSERT_EQ(whileDrawn.size(), 1) << "the pages were not rendered beside the PDF file";
+    EXPECT_TRUE(whileDrawn.front().startsWith(QLatin1Char('.') + QFileInfo(pdf).fileName())) << whileDrawn.front().toStdString();
+    EXPECT_TRUE(ownTemporaries().isEmpty()) << "a temporary file was left beside the PDF file";
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(printtest::pdfPages(pdf), 1);
+    // A second printout goes beside it the same way.
+    w.printing->MPrint_Click();
+    const QString second = platform::numberedPath(pdf, 2);
+    ASSERT_TRUE(QFile::exists(second));
+    EXPECT_EQ(printtest::pdfPages(second), 1);
+    EXPECT_TRUE(ownTemporaries().isEmpty());
 }
 
 TEST_F(PrintWindowTest, ClipboardHoldsTheCardAtHalfSizeAndNoFileIsWritten) {
