@@ -37,6 +37,8 @@ LevelWarmer::~LevelWarmer() {
 }
 
 void LevelWarmer::buildStarting() {
+    // A print's builds, at the print's size and back at the user's, change nothing a zoom step needs.
+    if (w.flags.Printing) return;
     forms::startMeasureLog();
     logPending_ = true;
     work_.clear();

@@ -1,6 +1,8 @@
 // The print pipeline on the real window: the own card, the partner's, both, the clipboard copy, black
 // printing and the narrow-page alert, printed to the built-in PDF printer and read back.
 #include "test_print_fixture.h"
+
+#include "card/levelwarm.h"
 #include "support/case_names.h"
 
 #include <QClipboard>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTest>
 #include "platform/errors.h"
 #include "platform/ownfile.h"
 #include "platform/printers.h"
@@ -172,6 +175,17 @@ TEST_F(PrintWindowTest, ThePdfFileIsRenderedBesideItselfAndTakesItsName) {
     ASSERT_TRUE(QFile::exists(second));
     EXPECT_EQ(printtest::pdfPages(second), 1);
     EXPECT_TRUE(ownTemporaries().isEmpty());
+}
+
+// The builds of a print, at the print's size and back at the user's, set no idle work going: the
+// levels next to the user's are what they were.
+TEST_F(PrintWindowTest, APrintSetsNoIdleWorkGoing) {
+    startFilled();
+    MainWindow& w = win();
+    LevelWarmer& warmer = w.view->warmer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !warmer.pending(); }, 10000));
+    w.printing->MPrint_Click();
+    EXPECT_FALSE(warmer.pending()) << "the print's builds left idle work to do";
 }
 
 TEST_F(PrintWindowTest, ClipboardHoldsTheCardAtHalfSizeAndNoFileIsWritten) {
