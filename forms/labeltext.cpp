@@ -6,10 +6,16 @@
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRawFont>
+#include <QtEndian>
 #include <QRect>
 #include <QTextLayout>
 #include <QtMath>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -109,7 +115,7 @@ struct Kept {
 };
 
 Kept& keptEntry(const QRect& r, int flags, const QString& text, const QFont& font, int dpi,
-                Qt::LayoutDirection direction) {
+                Qt::LayoutDirection direction, bool layOutNow = true) {
     static std::unordered_map<LayoutKey, Kept, LayoutKeyHash> kept;
     const bool wrapped = flags & Qt::TextWordWrap;
     LayoutKey key{text, font, wrapped, wrapped ? r.width() : 0, wrapped ? r.height() : 0, dpi, direction};
@@ -118,7 +124,9 @@ Kept& keptEntry(const QRect& r, int flags, const QString& text, const QFont& fon
     // Bounded: a card at a few zoom levels needs a few thousand; texts typed over a long session
     // would add up.
     if (kept.size() >= 8192) kept.clear();
-    return kept.emplace(std::move(key), Kept{layOut(r, flags, text, font, direction), 0, {}}).first->second;
+    return kept
+        .emplace(std::move(key), Kept{layOutNow ? layOut(r, flags, text, font, direction) : nullptr, 0, {}})
+        .first->second;
 }
 
 const QTextLayout& keptLayout(const QRect& r, int flags, const QString& text, const QFont& font, int dpi,
@@ -180,6 +188,180 @@ const QList<QGlyphRun>& shownRuns(Kept& k, const QRect& r, int flags, const QStr
     return k.shown.back().runs;
 }
 
+// Qt shapes a line of one script and direction in pieces of this many characters, each on its own,
+// so nothing kerns across their ends.
+constexpr qsizetype kShapedPiece = 4096;
+
+// The advances of a font's Latin-1 characters and what each pair of them kerns, in 64ths of a pixel,
+// measured as they come. In the card's fonts shaping goes no further than pairs, so a long line of
+// them is as wide as its characters and pairs add up to, which is found without shaping it whole.
+class PairAdvances {
+public:
+    explicit PairAdvances(const QFont& font) : metrics_(font), pairwise_(pairwiseFace(QRawFont::fromFont(font))) {
+        single_.fill(kUnknown);
+        inFont_.fill(-1);
+    }
+
+    // Whether the font draws the character itself, with nothing that shapes it apart (no fallback
+    // face, no script or direction of its own, no soft hyphen), in a face that shapes in pairs.
+    bool plain(QChar c) {
+        const int i = slot(c);
+        if (i < 0 || !pairwise_) return false;
+        if (inFont_[std::size_t(i)] < 0) inFont_[std::size_t(i)] = metrics_.inFont(c) ? 1 : 0;
+        return inFont_[std::size_t(i)] == 1;
+    }
+    // Both plain.
+    qint64 single(QChar c) {
+        qint32& v = single_[std::size_t(slot(c))];
+        if (v == kUnknown) v = qint32(qRound64(metrics_.horizontalAdvance(QString(c)) * 64));
+        return v;
+    }
+    qint64 kerning(QChar a, QChar b) {
+        if (pairs_.empty()) pairs_.assign(std::size_t(kSlots * kSlots), kUnknown);
+        qint32& v = pairs_[std::size_t(slot(a) * kSlots + slot(b))];
+        if (v == kUnknown) {
+            const QChar both[2] = {a, b};
+            v = qint32(qRound64(metrics_.horizontalAdvance(QString(both, 2)) * 64) - single(a) - single(b));
+        }
+        return v;
+    }
+
+private:
+    static constexpr qint32 kUnknown = std::numeric_limits<qint32>::min();
+    static constexpr int kSlots = 0x100 - 0x20 - 0x21;  // printable ASCII and Latin-1
+    static int slot(QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7f) return u - 0x20;
+        if (u >= 0xa0 && u <= 0xff && u != 0xad) return u - 0xa0 + 0x5f;
+        return -1;
+    }
+    // Whether the face's own shaping rules go no further than pairs: its substitutions put one glyph
+    // for one wherever it stands (no ligatures, nothing that looks at neighbours) and its positioning
+    // adjusts single glyphs and pairs. A face with ligatures, as many have for "ff" and "fi", is not
+    // added up.
+    static bool pairwiseFace(const QRawFont& face) {
+        if (!face.isValid()) return false;
+        for (const char* apart : {"morx", "mort", "kerx"})
+            if (!face.fontTable(apart).isEmpty()) return false;
+        const QByteArray gpos = face.fontTable("GPOS");
+        if (gpos.isEmpty() && !face.fontTable("kern").isEmpty()) return false;
+        return lookupsOnly(face.fontTable("GSUB"), {1}) && lookupsOnly(gpos, {1, 2});
+    }
+    // Whether every lookup of a substitution or positioning table is of one of the given types; an
+    // absent table has none.
+    static bool lookupsOnly(const QByteArray& table, std::initializer_list<int> types) {
+        if (table.isEmpty()) return true;
+        auto u16 = [&](qsizetype at) {
+            return at >= 0 && at + 2 <= table.size() ? int(qFromBigEndian<quint16>(table.constData() + at)) : -1;
+        };
+        const int list = u16(8);
+        const int count = u16(list);
+        if (list < 0 || count < 0) return false;
+        for (int i = 0; i < count; ++i) {
+            const int offset = u16(list + 2 + 2 * i);
+            if (offset < 0) return false;
+            const int type = u16(list + offset);
+            if (std::find(types.begin(), types.end(), type) == types.end()) return false;
+        }
+        return true;
+    }
+
+    QFontMetricsF metrics_;
+    bool pairwise_;
+    std::array<qint32, kSlots> single_;
+    std::array<signed char, kSlots> inFont_;
+    std::vector<qint32> pairs_;
+};
+
+PairAdvances& pairAdvances(const QFont& font, int dpi) {
+    struct Key {
+        QFont font;
+        int dpi;
+        bool operator==(const Key& o) const { return dpi == o.dpi && font == o.font; }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const { return qHash(k.font) ^ (std::size_t(k.dpi) << 17); }
+    };
+    static std::unordered_map<Key, PairAdvances, KeyHash> fonts;
+    Key key{font, dpi};
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    if (fonts.size() >= 32) fonts.clear();  // a few zoom levels of a few faces
+    return fonts.emplace(std::move(key), PairAdvances(font)).first->second;
+}
+
+// Whether a font's lines are shaped as their characters and pairs are: spacing, capitals and the
+// like change the text or its advances after shaping.
+bool pairwiseFont(const QFont& font) {
+    return font.capitalization() == QFont::MixedCase && font.letterSpacing() == 0 && font.wordSpacing() == 0 &&
+           font.letterSpacingType() == QFont::PercentageSpacing;
+}
+
+// The places of a line's characters, in 64ths of a pixel from its start: at[i] is where character i
+// begins, at[size] the line's advance. Empty when a character is not plain in the font.
+std::vector<qint64> placesOf(QStringView text, PairAdvances& advances) {
+    std::vector<qint64> at(std::size_t(text.size()) + 1, 0);
+    qint64 x = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!advances.plain(c)) return {};
+        at[std::size_t(i)] = x;
+        x += advances.single(c);
+        if (i + 1 < text.size() && (i + 1) % kShapedPiece != 0) {
+            if (!advances.plain(text[i + 1])) return {};
+            x += advances.kerning(c, text[i + 1]);
+        }
+    }
+    at[std::size_t(text.size())] = x;
+    return at;
+}
+
+// The glyphs of a long centred or right-aligned line that fall into its box, each where the whole
+// line puts it, from the line's advance added up and only the shown part shaped: that part is
+// shaped from the start of the piece it lies in, so it is shaped in the same pieces as the whole
+// line. False when the text or font does not allow it, or when the shown part, once shaped, is not
+// placed as the sums say.
+bool shownRunsFromSums(Kept& k, const QRect& r, int flags, const QString& text, const QFont& font, int dpi) {
+    if (!pairwiseFont(font)) return false;
+    PairAdvances& advances = pairAdvances(font, dpi);
+    const std::vector<qint64> at = placesOf(text, advances);
+    if (at.empty()) return false;
+    const qint64 advance = at.back();
+    // A line this wide is broken into lines when it is laid out.
+    if (advance >= qint64(0x00800000) * 64) return false;
+    const qreal start = lineStart(QRectF(0, 0, r.width(), r.height()), flags, qreal(advance) / 64);
+    const qreal room = overhang(font);
+    auto charAt = [&](qreal x) {
+        const qint64 x64 = qint64(std::floor(x * 64));
+        return qsizetype(std::upper_bound(at.begin(), at.end(), x64) - at.begin()) - 1;
+    };
+    const qsizetype from = std::max<qsizetype>(0, charAt(-start - room) - kSpare);
+    const qsizetype to = std::min<qsizetype>(text.size(), std::max<qsizetype>(0, charAt(r.width() - start + room)) + 1 + kSpare);
+    const qsizetype piece = from / kShapedPiece * kShapedPiece;
+    const QString part = text.mid(piece, to - piece);
+    const std::unique_ptr<QTextLayout> layout = layOut(r, flags, part, font, Qt::LeftToRight);
+    if (layout->lineCount() != 1) return false;
+    const QTextLine line = layout->lineAt(0);
+    // The shown part as shaped against the sums.
+    if (qRound64(line.horizontalAdvance() * 64) != at[std::size_t(to)] - at[std::size_t(piece)] +
+                                                        (to < text.size() && to % kShapedPiece != 0
+                                                             ? -advances.kerning(text[to - 1], text[to])
+                                                             : 0))
+        return false;
+    QList<QGlyphRun> runs = line.glyphRuns(int(from - piece), int(to - from));
+    const qreal shift = qreal(at[std::size_t(piece)]) / 64;
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& pos : positions) pos.rx() += shift;
+        run.setPositions(positions);
+    }
+    const int alignment = flags & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
+    k.advance = qreal(advance) / 64;
+    if (k.shown.size() >= 8) k.shown.clear();
+    k.shown.push_back({r.width(), alignment, std::move(runs)});
+    return true;
+}
+
 // keepableText for a long text, answered once for the string itself: a label's shown text is the
 // same string from paint to paint, and reading all of a long one at every paint was most of the paint.
 bool keepableLong(const QString& text, const QFont& font) {
@@ -200,6 +382,12 @@ bool keepableLong(const QString& text, const QFont& font) {
 
 }  // namespace
 
+qreal summedAdvance(const QString& text, const QFont& font, int dpi) {
+    if (!pairwiseFont(font)) return -1;
+    const std::vector<qint64> at = placesOf(text, pairAdvances(font, dpi));
+    return at.empty() ? -1 : qreal(at.back()) / 64;
+}
+
 void drawLaidOutText(QPainter& p, const QRect& r, int flags, const QString& text) {
     const QFont& font = p.font();
     const Qt::LayoutDirection direction = p.layoutDirection();
@@ -219,7 +407,15 @@ void drawLaidOutText(QPainter& p, const QRect& r, int flags, const QString& text
             .draw(&p, box.topLeft());
         return;
     }
-    Kept& kept = keptEntry(r, flags, text, font, dpi, direction);
+    Kept& kept = keptEntry(r, flags, text, font, dpi, direction, !longLine);
+    if (longLine && !kept.layout) {
+        const int alignment = flags & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
+        const bool known = std::any_of(kept.shown.begin(), kept.shown.end(), [&](const Kept::Shown& s) {
+            return s.width == r.width() && s.alignment == alignment;
+        });
+        if (!known && !shownRunsFromSums(kept, r, flags, text, font, dpi))
+            kept.layout = layOut(r, flags, text, font, direction);
+    }
     if (longLine && (!kept.layout || kept.layout->lineCount() == 1)) {
         // Centred or right-aligned: the glyphs in the box, each where the whole line puts it.
         const QList<QGlyphRun>& runs = shownRuns(kept, r, flags, text, font);

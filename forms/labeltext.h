@@ -19,5 +19,9 @@ void drawLaidOutText(QPainter& p, const QRect& r, int flags, const QString& text
 // control characters drawText treats apart, in a font without lines through or under it. Any
 // other text is handed to drawText itself at every paint.
 bool keepableText(const QString& text, const QFont& font);
+// The advance of a line of text in a font laid out at dpi, in pixels, added up from its characters
+// and the pairs they make instead of shaping it whole; negative for a text or font whose advance is
+// not found so (characters beyond Latin-1 or not in the font, spacing or capitals set on the font).
+qreal summedAdvance(const QString& text, const QFont& font, int dpi);
 
 }  // namespace forms

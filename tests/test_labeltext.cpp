@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,6 +123,17 @@ TEST(LaidOutText, OneTextInBoxesOfOtherSizesAndPlacesAndInAnotherColour) {
     EXPECT_EQ(page, drawn(d, false, Qt::blue));
 }
 
+// A long text drawn from what is kept as drawText draws it, the first time and from what was kept, and
+// then in a box of another width and place.
+void expectDrawnAsTheWholeText(Drawing d) {
+    const QImage expected = drawn(d, false);
+    ASSERT_GT(inked(expected), 20);
+    EXPECT_EQ(drawn(d, true), expected);
+    EXPECT_EQ(drawn(d, true), expected);  // from what was kept
+    d.box = d.box.adjusted(3, 1, -17, 0);
+    EXPECT_EQ(drawn(d, true), drawn(d, false));
+}
+
 // A field holding far more text than it shows: only what falls into the box is drawn, and it is drawn
 // as the whole text would be, at either end or in the middle, whatever the text's length (the
 // lengths cross the points where the text is shaped in pieces), the font or the box.
@@ -154,13 +166,110 @@ TEST(LaidOutText, ALongLineDrawsWhatTheWholeTextWouldDraw) {
                                                 << (face.bold ? " bold" : "") << (face.italic ? " italic" : "")
                                                 << ", flags " << flags << ", box " << box.x() << "," << box.y() << " "
                                                 << box.width() << "x" << box.height());
-                const QImage expected = drawn(d, false);
-                ASSERT_GT(inked(expected), 20);
-                EXPECT_EQ(drawn(d, true), expected);
-                EXPECT_EQ(drawn(d, true), expected);  // from what was kept
-                // The same text in a box of another width and place.
-                d.box = box.adjusted(3, 1, -17, 0);
-                EXPECT_EQ(drawn(d, true), drawn(d, false));
+                expectDrawnAsTheWholeText(d);
+            }
+}
+
+// Long card texts in the card's faces, with letters beyond ASCII, hard blanks where suit symbols go, and
+// pairs that kern placed on both sides of the points where a line is shaped in pieces.
+QString longCardText(qsizetype length, int variant) {
+    const QString pieces[] = {
+        QStringLiteral("1NT 15-17, 5-card majors & \"weak\" 2/1 GF, Vy AW field %1; "),
+        QString::fromUtf8("Caf\xc3\xa9 \xc2\xa3""5, 2\xc2\xa0\xc2\xa0\xc2\xa0 5+ ffi fl AV Ty To Yo 'P.' L\xe2\x80\x99 %1 "),
+        QString::fromUtf8("\xc3\x89t\xc3\xa9 \xc3\xbc\xc3\xb1 \xc2\xbd\xc2\xb1 \xc3\x97 7%, WA LT Fr r. y, F.A. %1\xc2\xa0"),
+    };
+    const QString piece = pieces[variant % 3].arg(variant);
+    QString t;
+    while (t.size() < length) t += piece;
+    t.truncate(length);
+    for (qsizetype cut = 4096; cut + 1 < t.size(); cut += 4096) {
+        t[cut - 1] = QLatin1Char('A');
+        t[cut] = QLatin1Char('V');
+    }
+    return t;
+}
+
+// The advance of the whole line as the line is laid out for drawing.
+qreal wholeAdvance(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    layout.endLayout();
+    EXPECT_EQ(layout.lineCount(), 1);
+    return line.horizontalAdvance();
+}
+
+TEST(LaidOutText, ALongLineIsAsWideAsItsCharactersAndPairsAddUpTo) {
+    struct Face {
+        const char* family;
+        int pixels;
+        bool bold, italic;
+        bool summed;  // false for a face with ligatures ("ff" in DejaVu Sans), whose pairs do not add up
+    };
+    const Face faces[] = {{"Arial", 13, false, false, true},          {"Arial Narrow", 11, false, true, true},
+                          {"Arial", 27, true, true, true},            {"Arial Narrow", 19, true, false, true},
+                          {"Times New Roman", 17, false, false, true}, {"Times New Roman", 12, true, true, true},
+                          {"DejaVu Sans", 9, false, false, false},     {"DejaVu Sans", 16, true, false, false}};
+    const qsizetype lengths[] = {401, 4095, 4096, 4097, 8193, 12289, 50001};
+    for (const Face& face : faces) {
+        QFont f(QString::fromLatin1(face.family));
+        f.setPixelSize(face.pixels);
+        f.setBold(face.bold);
+        f.setItalic(face.italic);
+        for (const qsizetype length : lengths)
+            for (int variant = 0; variant < 3; ++variant) {
+                const QString text = variant == 1 ? longCardText(length, variant).replace(QChar(0x2019), QLatin1Char('\''))
+                                                  : longCardText(length, variant);
+                SCOPED_TRACE(testing::Message() << face.family << " " << face.pixels << ", length " << length
+                                                << ", variant " << variant);
+                if (face.summed)
+                    EXPECT_EQ(forms::summedAdvance(text, f, 96), wholeAdvance(text, f));
+                else
+                    EXPECT_LT(forms::summedAdvance(text, f, 96), 0);
+            }
+    }
+    // Characters another face draws or that read apart, and fonts whose spacing is changed, are not added up.
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(13);
+    EXPECT_LT(forms::summedAdvance(QStringLiteral("5+ ") + QChar(0x2660) + QStringLiteral(" weak"), arial, 96), 0);
+    EXPECT_LT(forms::summedAdvance(QString::fromUtf8("\xce\xb1\xce\xb2 Greek"), arial, 96), 0);
+    EXPECT_LT(forms::summedAdvance(QString::fromUtf8("soft\xc2\xadhyphen"), arial, 96), 0);
+    QFont spaced = arial;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    EXPECT_LT(forms::summedAdvance(QStringLiteral("1NT 15-17"), spaced, 96), 0);
+    QFont capitals = arial;
+    capitals.setCapitalization(QFont::SmallCaps);
+    EXPECT_LT(forms::summedAdvance(QStringLiteral("1NT 15-17"), capitals, 96), 0);
+}
+
+// A centred or right-aligned field far longer than its box, with letters beyond ASCII, hard blanks and
+// suit symbols, its shown middle on a point where the line is shaped in pieces: drawn as the whole
+// line is.
+TEST(LaidOutText, TheMiddleOfALongLineIsDrawnAsTheWholeLineDrawsIt) {
+    struct Face {
+        const char* family;
+        int pixels;
+        bool bold, italic;
+    };
+    const Face faces[] = {{"Arial", 13, false, false}, {"Arial Narrow", 11, false, true}, {"Arial", 27, true, true},
+                          {"Arial Narrow", 19, true, false}};
+    const QRect boxes[] = {QRect(10, 10, 200, 22), QRect(23, 41, 151, 30), QRect(0, 0, 260, 40), QRect(7, 5, 61, 20)};
+    const qsizetype lengths[] = {4097, 8192, 8193, 8200, 16385, 24577, 100001};
+    const int alignments[] = {Centre, Right};
+    int row = 0;
+    for (const qsizetype length : lengths)
+        for (const Face& face : faces)
+            for (const int flags : alignments) {
+                const QRect& box = boxes[row % std::size(boxes)];
+                QString text = longCardText(length, row);
+                if (row % 5 == 4) text[length / 2 + 3] = QChar(0x2660);  // a suit symbol typed in, from another face
+                ++row;
+                Drawing d{text, QString::fromLatin1(face.family), face.pixels, face.bold, face.italic, flags, box};
+                SCOPED_TRACE(testing::Message() << "length " << length << ", " << face.family << " " << face.pixels
+                                                << (face.bold ? " bold" : "") << (face.italic ? " italic" : "")
+                                                << ", flags " << flags << ", row " << row);
+                expectDrawnAsTheWholeText(d);
             }
 }
 
