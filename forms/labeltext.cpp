@@ -25,6 +25,8 @@ namespace forms {
 bool keepableText(const QString& text, const QFont& font) {
     if (font.underline() || font.overline() || font.strikeOut()) return false;
     for (QChar c : text) {
+        // No character of Latin-1 from the blank on reads apart; most texts are made of them alone.
+        if (c.unicode() >= 0x20 && c.unicode() <= 0xff && c.unicode() != 0x9c) continue;
         // Line ends, tabs and length variants are rewritten by drawText before it lays the text out;
         // a text of more than one line is kept apart by its box's size, so it is not kept at all.
         if (c.unicode() < 0x20 || c.unicode() == 0x9c || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
@@ -198,29 +200,35 @@ constexpr qsizetype kShapedPiece = 4096;
 class PairAdvances {
 public:
     explicit PairAdvances(const QFont& font) : metrics_(font), pairwise_(pairwiseFace(QRawFont::fromFont(font))) {
-        single_.fill(kUnknown);
+        single_.fill(0);
         inFont_.fill(-1);
     }
 
-    // Whether the font draws the character itself, with nothing that shapes it apart (no fallback
-    // face, no script or direction of its own, no soft hyphen), in a face that shapes in pairs.
-    bool plain(QChar c) {
-        const int i = slot(c);
-        if (i < 0 || !pairwise_) return false;
-        if (inFont_[std::size_t(i)] < 0) inFont_[std::size_t(i)] = metrics_.inFont(c) ? 1 : 0;
-        return inFont_[std::size_t(i)] == 1;
+    bool pairwise() const { return pairwise_; }
+    // The character's slot in the tables when the font draws it itself, with nothing that shapes it
+    // apart (no fallback face, no script or direction of its own, no soft hyphen); else -1.
+    int plainSlot(char16_t u) {
+        int s = -1;
+        if (u >= 0x20 && u < 0x7f)
+            s = u - 0x20;
+        else if (u >= 0xa0 && u <= 0xff && u != 0xad)
+            s = u - 0xa0 + 0x5f;
+        else
+            return -1;
+        signed char& in = inFont_[std::size_t(s)];
+        if (in < 0) {
+            in = metrics_.inFont(QChar(u)) ? 1 : 0;
+            if (in) single_[std::size_t(s)] = qint32(qRound64(metrics_.horizontalAdvance(QString(QChar(u))) * 64));
+        }
+        return in ? s : -1;
     }
-    // Both plain.
-    qint64 single(QChar c) {
-        qint32& v = single_[std::size_t(slot(c))];
-        if (v == kUnknown) v = qint32(qRound64(metrics_.horizontalAdvance(QString(c)) * 64));
-        return v;
-    }
-    qint64 kerning(QChar a, QChar b) {
+    // Of plain slots.
+    qint64 single(int s) const { return single_[std::size_t(s)]; }
+    qint64 kerning(int a, int b) {
         if (pairs_.empty()) pairs_.assign(std::size_t(kSlots * kSlots), kUnknown);
-        qint32& v = pairs_[std::size_t(slot(a) * kSlots + slot(b))];
+        qint32& v = pairs_[std::size_t(a * kSlots + b)];
         if (v == kUnknown) {
-            const QChar both[2] = {a, b};
+            const QChar both[2] = {charOf(a), charOf(b)};
             v = qint32(qRound64(metrics_.horizontalAdvance(QString(both, 2)) * 64) - single(a) - single(b));
         }
         return v;
@@ -229,12 +237,7 @@ public:
 private:
     static constexpr qint32 kUnknown = std::numeric_limits<qint32>::min();
     static constexpr int kSlots = 0x100 - 0x20 - 0x21;  // printable ASCII and Latin-1
-    static int slot(QChar c) {
-        const char16_t u = c.unicode();
-        if (u >= 0x20 && u < 0x7f) return u - 0x20;
-        if (u >= 0xa0 && u <= 0xff && u != 0xad) return u - 0xa0 + 0x5f;
-        return -1;
-    }
+    static QChar charOf(int s) { return QChar(char16_t(s < 0x5f ? s + 0x20 : s - 0x5f + 0xa0)); }
     // Whether the face's own shaping rules go no further than pairs: its substitutions put one glyph
     // for one wherever it stands (no ligatures, nothing that looks at neighbours) and its positioning
     // adjusts single glyphs and pairs. A face with ligatures, as many have for "ff" and "fi", is not
@@ -297,23 +300,55 @@ bool pairwiseFont(const QFont& font) {
            font.letterSpacingType() == QFont::PercentageSpacing;
 }
 
-// The places of a line's characters, in 64ths of a pixel from its start: at[i] is where character i
-// begins, at[size] the line's advance. Empty when a character is not plain in the font.
-std::vector<qint64> placesOf(QStringView text, PairAdvances& advances) {
-    std::vector<qint64> at(std::size_t(text.size()) + 1, 0);
+// What characters from..to of a line add up to, in 64ths of a pixel, from starts at a piece; -1 when
+// a character is not plain in the font.
+qint64 sumOf(QStringView line, qsizetype from, qsizetype to, PairAdvances& advances) {
+    const char16_t* text = line.utf16();
     qint64 x = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!advances.plain(c)) return {};
-        at[std::size_t(i)] = x;
-        x += advances.single(c);
-        if (i + 1 < text.size() && (i + 1) % kShapedPiece != 0) {
-            if (!advances.plain(text[i + 1])) return {};
-            x += advances.kerning(c, text[i + 1]);
+    for (qsizetype piece = from; piece < to; piece += kShapedPiece) {
+        const qsizetype end = std::min(to, piece + kShapedPiece);
+        int before = -1;
+        for (qsizetype i = piece; i < end; ++i) {
+            const int s = advances.plainSlot(text[i]);
+            if (s < 0) return -1;
+            if (before >= 0) x += advances.kerning(before, s);
+            x += advances.single(s);
+            before = s;
         }
     }
-    at[std::size_t(text.size())] = x;
-    return at;
+    return x;
+}
+
+// A line's advance added up, and where each of its pieces begins; -1 when it cannot be added up.
+qint64 lineSums(QStringView text, PairAdvances& advances, std::vector<qint64>* pieceAt = nullptr) {
+    if (!advances.pairwise()) return -1;
+    qint64 x = 0;
+    for (qsizetype piece = 0; piece < text.size(); piece += kShapedPiece) {
+        if (pieceAt) pieceAt->push_back(x);
+        const qint64 part = sumOf(text, piece, std::min(text.size(), piece + kShapedPiece), advances);
+        if (part < 0) return -1;
+        x += part;
+    }
+    return x;
+}
+
+// The character of a line that begins at or before x (64ths of a pixel), found from its pieces' starts.
+qsizetype charAt(QStringView text, const std::vector<qint64>& pieceAt, qint64 x, PairAdvances& advances) {
+    if (x <= 0 || pieceAt.empty()) return 0;
+    const qsizetype k = qsizetype(std::upper_bound(pieceAt.begin(), pieceAt.end(), x) - pieceAt.begin()) - 1;
+    qsizetype i = k * kShapedPiece;
+    const qsizetype end = std::min(text.size(), i + kShapedPiece);
+    qint64 at = pieceAt[std::size_t(k)];
+    int before = -1;
+    for (; i < end; ++i) {
+        const int s = advances.plainSlot(text[i].unicode());
+        qint64 next = at + advances.single(s);
+        if (before >= 0) next += advances.kerning(before, s);
+        if (next > x) return i;
+        at = next;
+        before = s;
+    }
+    return std::min(end, text.size() - 1);
 }
 
 // The glyphs of a long centred or right-aligned line that fall into its box, each where the whole
@@ -324,32 +359,24 @@ std::vector<qint64> placesOf(QStringView text, PairAdvances& advances) {
 bool shownRunsFromSums(Kept& k, const QRect& r, int flags, const QString& text, const QFont& font, int dpi) {
     if (!pairwiseFont(font)) return false;
     PairAdvances& advances = pairAdvances(font, dpi);
-    const std::vector<qint64> at = placesOf(text, advances);
-    if (at.empty()) return false;
-    const qint64 advance = at.back();
+    std::vector<qint64> pieceAt;
+    const qint64 advance = lineSums(text, advances, &pieceAt);
+    if (advance < 0) return false;
     // A line this wide is broken into lines when it is laid out.
     if (advance >= qint64(0x00800000) * 64) return false;
     const qreal start = lineStart(QRectF(0, 0, r.width(), r.height()), flags, qreal(advance) / 64);
     const qreal room = overhang(font);
-    auto charAt = [&](qreal x) {
-        const qint64 x64 = qint64(std::floor(x * 64));
-        return qsizetype(std::upper_bound(at.begin(), at.end(), x64) - at.begin()) - 1;
-    };
-    const qsizetype from = std::max<qsizetype>(0, charAt(-start - room) - kSpare);
-    const qsizetype to = std::min<qsizetype>(text.size(), std::max<qsizetype>(0, charAt(r.width() - start + room)) + 1 + kSpare);
+    auto charAtX = [&](qreal x) { return charAt(text, pieceAt, qint64(std::floor(x * 64)), advances); };
+    const qsizetype from = std::max<qsizetype>(0, charAtX(-start - room) - kSpare);
+    const qsizetype to = std::min<qsizetype>(text.size(), charAtX(r.width() - start + room) + 1 + kSpare);
     const qsizetype piece = from / kShapedPiece * kShapedPiece;
-    const QString part = text.mid(piece, to - piece);
-    const std::unique_ptr<QTextLayout> layout = layOut(r, flags, part, font, Qt::LeftToRight);
+    const std::unique_ptr<QTextLayout> layout = layOut(r, flags, text.mid(piece, to - piece), font, Qt::LeftToRight);
     if (layout->lineCount() != 1) return false;
     const QTextLine line = layout->lineAt(0);
     // The shown part as shaped against the sums.
-    if (qRound64(line.horizontalAdvance() * 64) != at[std::size_t(to)] - at[std::size_t(piece)] +
-                                                        (to < text.size() && to % kShapedPiece != 0
-                                                             ? -advances.kerning(text[to - 1], text[to])
-                                                             : 0))
-        return false;
+    if (qRound64(line.horizontalAdvance() * 64) != sumOf(QStringView(text), piece, to, advances)) return false;
     QList<QGlyphRun> runs = line.glyphRuns(int(from - piece), int(to - from));
-    const qreal shift = qreal(at[std::size_t(piece)]) / 64;
+    const qreal shift = qreal(pieceAt[std::size_t(piece / kShapedPiece)]) / 64;
     for (QGlyphRun& run : runs) {
         QList<QPointF> positions = run.positions();
         for (QPointF& pos : positions) pos.rx() += shift;
@@ -384,8 +411,8 @@ bool keepableLong(const QString& text, const QFont& font) {
 
 qreal summedAdvance(const QString& text, const QFont& font, int dpi) {
     if (!pairwiseFont(font)) return -1;
-    const std::vector<qint64> at = placesOf(text, pairAdvances(font, dpi));
-    return at.empty() ? -1 : qreal(at.back()) / 64;
+    const qint64 advance = lineSums(text, pairAdvances(font, dpi));
+    return advance < 0 ? -1 : qreal(advance) / 64;
 }
 
 void drawLaidOutText(QPainter& p, const QRect& r, int flags, const QString& text) {
