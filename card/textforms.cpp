@@ -2,27 +2,39 @@
 
 namespace card {
 
+// The texts below are copied a stretch at a time between the characters they change: a field may
+// hold megabytes.
 QString AmpAdd(const QString& text) {
+    qsizetype amp = text.indexOf(u'&');
+    if (amp < 0) return text;
     QString out;
     out.reserve(text.size() + 8);
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        out += text[i];
-        if (text[i] != u'&') continue;
+    qsizetype i = 0;
+    for (; amp >= 0; amp = text.indexOf(u'&', i)) {
+        out.append(QStringView(text).mid(i, amp - i));
         // A pair stays a pair; a lone "&" gets its partner. Either way the scan goes on past the pair.
-        out += u'&';
-        if (i + 1 < n && text[i + 1] == u'&') ++i;
+        out.append(QLatin1String("&&"));
+        i = amp + 1;
+        if (i < n && text[i] == u'&') ++i;
     }
+    out.append(QStringView(text).mid(i));
     return out;
 }
 
 QString AmpRem(const QString& text) {
+    qsizetype amp = text.indexOf(u'&');
+    if (amp < 0) return text;
     QString out;
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && !out.isEmpty() && out.back() == u'&') continue;
-        out += text[i];
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; amp >= 0; amp = text.indexOf(u'&', i)) {
+        out.append(QStringView(text).mid(i, amp + 1 - i));  // through the first "&" of the run
+        i = amp + 1;
+        while (i < n && text[i] == u'&') ++i;
     }
+    out.append(QStringView(text).mid(i));
     return out;
 }
 
@@ -42,36 +54,45 @@ bool isRedSuit(Suit suit) { return suit == Suit::Diamond || suit == Suit::Heart;
 
 DisplayForm displayForm(const QString& source) {
     DisplayForm form;
+    qsizetype caret = source.indexOf(u'^');
+    if (caret < 0) {
+        form.caption = source;
+        return form;
+    }
     form.caption.reserve(source.size() + 8);
     const qsizetype n = source.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (source[i] != u'^') {
-            form.caption += source[i];
-            continue;
-        }
+    qsizetype i = 0;
+    for (; caret >= 0; caret = source.indexOf(u'^', i)) {
+        form.caption.append(QStringView(source).mid(i, caret - i));
+        i = caret + 1;
         // Every caret takes the next character with it, whatever it is, so a stray caret never shows.
         SuitEscape escape;
         escape.index = form.caption.size();
-        if (i + 1 < n) {
-            escape.letter = source[i + 1].toLower();
+        if (i < n) {
+            escape.letter = source[i].toLower();
             escape.suit = suitOfLetter(escape.letter);
             ++i;
         }
         form.caption += QString(3, QChar(SymbolBlank));
         form.escapes.push_back(escape);
     }
+    form.caption.append(QStringView(source).mid(i));
     return form;
 }
 
 QString shownText(const QString& caption) {
+    qsizetype amp = caption.indexOf(u'&');
+    if (amp < 0) return caption;
     QString out;
     out.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&') {
-            if (++i >= caption.size()) break;  // a trailing lone "&" shows nothing
-        }
-        out += caption[i];
+    qsizetype i = 0;
+    for (; amp >= 0; amp = caption.indexOf(u'&', i)) {
+        out.append(QStringView(caption).mid(i, amp - i));
+        if (amp + 1 >= caption.size()) return out;  // a trailing lone "&" shows nothing
+        out.append(caption[amp + 1]);                // the character after an "&" shows, an "&" too
+        i = amp + 2;
     }
+    out.append(QStringView(caption).mid(i));
     return out;
 }
 
