@@ -188,6 +188,16 @@ double TextReader::inputNumber() {
     const QString field = inputString();
     if (field.isEmpty())
         return 0.0;
+    // Whole numbers, which are nearly all a card file holds, are read digit by digit: the locale-aware
+    // conversion costs many times more.
+    const bool minus = field.front() == u'-';
+    const qsizetype digits = field.size() - (minus ? 1 : 0);
+    if (digits > 0 && digits <= 15) {
+        qint64 whole = 0;
+        qsizetype i = minus ? 1 : 0;
+        for (; i < field.size() && field[i] >= u'0' && field[i] <= u'9'; ++i) whole = whole * 10 + (field[i].unicode() - u'0');
+        if (i == field.size()) return minus ? -double(whole) : double(whole);
+    }
     bool ok = false;
     const double v = field.toDouble(&ok);  // QString::toDouble always uses the C locale: "." as decimal point
     if (!ok)

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,6 +119,37 @@ TEST(TextReaderInput, Numbers) {
     EXPECT_EQ(in.inputLong(), 7);
     EXPECT_EQ(in.inputLong(), 2);  // halves round to even
     EXPECT_EQ(in.inputLong(), 4);
+}
+
+TEST(TextReaderInput, WholeNumbersAndTheirNeighbours) {
+    struct Row { const char* field; double value; int error; };
+    const Row rows[] = {
+        {"0", 0, 0},
+        {"007", 7, 0},
+        {"-12", -12, 0},
+        {"999999999999999", 999999999999999.0, 0},
+        {"1234567890123456789", 1234567890123456789.0, 0},
+        {"+5", 5, 0},
+        {"1e3", 1000, 0},
+        {"12.", 12, 0},
+        {"-", 0, ErrTypeMismatch},
+        {"--1", 0, ErrTypeMismatch},
+        {"1-", 0, ErrTypeMismatch},
+        {"1 2", 0, ErrTypeMismatch},
+        {"\xd9", 0, ErrTypeMismatch},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.field);
+        TextReader in = TextReader::fromBytes(QByteArray(r.field) + "\r\n");
+        double value = -1;
+        EXPECT_EQ(errorOf([&] { value = in.inputNumber(); }), r.error);
+        if (r.error == 0) {
+            EXPECT_EQ(value, r.value);
+        }
+    }
+    // A minus zero stays a minus zero.
+    TextReader in = TextReader::fromBytes("-0\r\n");
+    EXPECT_TRUE(std::signbit(in.inputNumber()));
 }
 
 TEST(TextReaderInput, Errors) {
