@@ -109,18 +109,21 @@ QString Label::shownText() const {
 QString Label::madeShownText() const {
     QString text = mapGlyphs(font_.Name, caption_);
     if (!useMnemonic_) return text;
+    // Copied a stretch at a time between the ampersands: a caption may hold megabytes.
+    qsizetype amp = text.indexOf(u'&');
+    if (amp < 0) return text;
     QString out;
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&')) {
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&')) {
-                out += QLatin1Char('&');
-                ++i;
-            }
-            continue;  // a lone "&" marks an access key and is not shown
+    qsizetype i = 0;
+    for (; amp >= 0; amp = text.indexOf(u'&', i)) {
+        out.append(QStringView(text).mid(i, amp - i));
+        i = amp + 1;  // a lone "&" marks an access key and is not shown
+        if (i < text.size() && text.at(i) == u'&') {
+            out += u'&';
+            ++i;
         }
-        out += text.at(i);
     }
+    out.append(QStringView(text).mid(i));
     return out;
 }
 

@@ -202,6 +202,7 @@ public:
     explicit PairAdvances(const QFont& font) : metrics_(font), pairwise_(pairwiseFace(QRawFont::fromFont(font))) {
         single_.fill(0);
         inFont_.fill(-1);
+        if (pairwise_) pairs_.assign(std::size_t(kSlots * kSlots), kUnknown);
     }
 
     bool pairwise() const { return pairwise_; }
@@ -225,18 +226,18 @@ public:
     // Of plain slots.
     qint64 single(int s) const { return single_[std::size_t(s)]; }
     qint64 kerning(int a, int b) {
-        if (pairs_.empty()) pairs_.assign(std::size_t(kSlots * kSlots), kUnknown);
-        qint32& v = pairs_[std::size_t(a * kSlots + b)];
-        if (v == kUnknown) {
-            const QChar both[2] = {charOf(a), charOf(b)};
-            v = qint32(qRound64(metrics_.horizontalAdvance(QString(both, 2)) * 64) - single(a) - single(b));
-        }
-        return v;
+        const qint32 v = pairs_[std::size_t(a * kSlots + b)];
+        return v != kUnknown ? v : measurePair(a, b);
     }
 
 private:
     static constexpr qint32 kUnknown = std::numeric_limits<qint32>::min();
     static constexpr int kSlots = 0x100 - 0x20 - 0x21;  // printable ASCII and Latin-1
+    qint32 measurePair(int a, int b) {
+        const QChar both[2] = {charOf(a), charOf(b)};
+        return pairs_[std::size_t(a * kSlots + b)] =
+                   qint32(qRound64(metrics_.horizontalAdvance(QString(both, 2)) * 64) - single(a) - single(b));
+    }
     static QChar charOf(int s) { return QChar(char16_t(s < 0x5f ? s + 0x20 : s - 0x5f + 0xa0)); }
     // Whether the face's own shaping rules go no further than pairs: its substitutions put one glyph
     // for one wherever it stands (no ligatures, nothing that looks at neighbours) and its positioning
