@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -26,22 +25,53 @@ struct CardPicture::SurfacePool {
     std::mutex lock;
     uchar* spare = nullptr;
     qsizetype spareBytes = 0;
+    CardPicture* owner = nullptr;  // null once the card picture is gone; read on the window's thread only
     ~SurfacePool() { std::free(spare); }
 };
 
-namespace {
-
-struct Lease {
-    std::shared_ptr<void> pool;  // the CardPicture::SurfacePool, kept alive while a surface is
+// What a surface handed out holds of the pool: its pixels go back to the pool when the surface goes.
+struct CardPicture::Lease {
+    std::shared_ptr<SurfacePool> pool;
     uchar* data;
     qsizetype bytes;
-    std::function<void()> returned;
 };
 
-}  // namespace
+CardPicture::CardPicture(MainWindow& w) : w(w), pool_(std::make_shared<SurfacePool>()) { pool_->owner = this; }
 
-CardPicture::CardPicture(MainWindow& w) : w(w), pool_(std::make_shared<SurfacePool>()) {}
-CardPicture::~CardPicture() = default;
+CardPicture::~CardPicture() {
+    pool_->owner = nullptr;
+    std::lock_guard<std::mutex> hold(pool_->lock);
+    std::free(std::exchange(pool_->spare, nullptr));
+}
+
+void CardPicture::giveBack(void* info) {
+    auto* lease = static_cast<Lease*>(info);
+    const std::shared_ptr<SurfacePool> pool = lease->pool;
+    bool kept = false;
+    {
+        std::lock_guard<std::mutex> hold(pool->lock);
+        if (!pool->spare) {
+            pool->spare = lease->data;
+            pool->spareBytes = lease->bytes;
+            kept = true;
+        }
+    }
+    if (!kept) std::free(lease->data);
+    delete lease;
+    // Let go of again once the program is idle, by the card picture on the window's thread.
+    if (kept && QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [pool] {
+                if (pool->owner) {
+                    pool->owner->releaseSpareWhenIdle();
+                    return;
+                }
+                std::lock_guard<std::mutex> hold(pool->lock);
+                std::free(std::exchange(pool->spare, nullptr));
+            },
+            Qt::QueuedConnection);
+}
 
 QImage CardPicture::ownSizeSurface(QSize size) {
     const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
@@ -53,25 +83,8 @@ QImage CardPicture::ownSizeSurface(QSize size) {
     }
     if (!data) data = static_cast<uchar*>(std::malloc(std::size_t(bytes)));
     if (!data) return QImage(size, QImage::Format_RGB32);
-    auto* lease = new Lease{pool_, data, bytes, [this] { releaseSpareWhenIdle(); }};
-    const auto giveBack = [](void* info) {
-        auto* l = static_cast<Lease*>(info);
-        auto* pool = static_cast<SurfacePool*>(l->pool.get());
-        bool kept = false;
-        {
-            std::lock_guard<std::mutex> hold(pool->lock);
-            if (!pool->spare) {
-                pool->spare = l->data;
-                pool->spareBytes = l->bytes;
-                kept = true;
-            }
-        }
-        if (!kept) std::free(l->data);
-        if (kept && QCoreApplication::instance())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), l->returned, Qt::QueuedConnection);
-        delete l;
-    };
-    return QImage(data, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32, giveBack, lease);
+    return QImage(data, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32, &CardPicture::giveBack,
+                  new Lease{pool_, data, bytes});
 }
 
 void CardPicture::releaseSpareWhenIdle(int delayMs) {

@@ -70,6 +70,8 @@ private:
     QImage ownSizeSurface(QSize size);
     void releaseSpareWhenIdle(int delayMs = 0);
     struct SurfacePool;
+    struct Lease;
+    static void giveBack(void* lease);
 
     MainWindow& w;
     std::shared_ptr<SurfacePool> pool_;
