@@ -586,9 +586,9 @@ void Printing::submit(platform::PrintJob& job, QPainter& painter) {
             w.Traceit(QStringLiteral("  PrintPictureBox: the queue's state is not known"));
         }
         if (paused)
-            platform::MsgBox(QStringLiteral("The printer \"%1\" is paused: the card waits in its queue and is printed "
-                                            "when the printer is resumed.")
-                                 .arg(job.printerName()),
+            platform::MsgBox(QStringLiteral("The printer \"%1\" is paused: %2 waits in its queue and is printed when "
+                                            "the printer is resumed.")
+                                 .arg(job.printerName(), job.document),
                              platform::vbInformation);
         return;
     }

@@ -304,6 +304,18 @@ TEST_F(PrintCupsTest, PausedQueueIsTold) {
     EXPECT_EQ(cups->jobs(false).size(), 1) << "the job is kept";
 }
 
+// The printed help in a paused queue is told as the help, not as a card.
+TEST_F(PrintCupsTest, HelpInAPausedQueueIsToldAsTheHelp) {
+    START_WITH_SERVER();
+    MainWindow& w = win();
+    ASSERT_TRUE(cups->run(QStringLiteral("cupsdisable"), {QString::fromLatin1(CupsServer::TraysQueue)}));
+    w.help->THelp_MouseDown(forms::MouseArgs{2, 0, 20, 0});
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
+    EXPECT_EQ(prompts.script.lastText(), QStringLiteral("The printer \"vektrays\" is paused: the help waits in its queue "
+                                                        "and is printed when the printer is resumed."));
+    EXPECT_EQ(cups->jobs(false).size(), 1) << "the job is kept";
+}
+
 // ---- A print server that stops during a print ----
 
 namespace {
