@@ -719,6 +719,15 @@ bool LayoutBuild::CheckPointShapes(QString* failure) {
     }
 }
 
+void LayoutBuild::tellNotLaidOut(const NotLaidOutWords& words, const QString& failure) {
+    w.Traceit(QStringLiteral("  the card was not laid out: the layout file ") + failure);
+    MsgBox(QStringLiteral("VEK did not %1: the layout file %2.\n\nVEK lays the card out for %3 from that file, so %4.  "
+                          "Your layout and your card are as they were.  %5 again once the file can be written.")
+               .arg(QLatin1String(words.did), failure, QLatin1String(words.forWhat), QLatin1String(words.nothing),
+                    QLatin1String(words.again)),
+           platform::vbExclamation | platform::vbOKOnly);
+}
+
 void LayoutBuild::RestoreShapes() {
     trapped(w, QStringLiteral("RestoreShapes"), [&] {
         w.Traceit(QStringLiteral("RestoreShapes"));

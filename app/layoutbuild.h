@@ -51,6 +51,14 @@ public:
     // failure empty: the user's layout file stays in force, as it is.
     bool CheckPointShapes(QString* failure = nullptr);
     void RestoreShapes();
+    // Tells the user that what they asked for was not done because the layout in use could not be
+    // written into the layout file (failure as CheckPointShapes gives it), in the words of what they
+    // asked for: "VEK did not <did>: ... lays the card out for <forWhat> ..., so <nothing>. ...
+    // <again> again once the file can be written."
+    struct NotLaidOutWords {
+        const char *did, *forWhat, *nothing, *again;
+    };
+    void tellNotLaidOut(const NotLaidOutWords& words, const QString& failure);
 
     // The density correction of this run: twips added to a label's left (edge 1) and top (edge 2),
     // by glyph kind and size code; all 0 when the layout was made at this screen's density.

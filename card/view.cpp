@@ -395,7 +395,15 @@ void CardView::fontSizeClick(TextSize size) {
         w.Traceit(name + QLatin1Char(' ') + QString::number(design ? 1 : 0));
         if (w.flags.Initializing) return;
         if (design) {
-            w.layoutBuild->CheckPointShapes();
+            QString notWritten;
+            if (!w.layoutBuild->CheckPointShapes(&notWritten) && !notWritten.isEmpty()) {
+                // The rebuild would lay the card out from the user's layout file, and the unsaved
+                // design edits would be lost: the text size stays, and the user learns why.
+                w.layoutBuild->tellNotLaidOut({"change the text size", "the new text size", "the text size was not "
+                                               "changed", "Choose the text size"},
+                                              notWritten);
+                return;
+            }
             checkpointed = true;
             w.designer->MShowShapes_Click();
         }

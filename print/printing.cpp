@@ -246,21 +246,14 @@ void Printing::MPrint_Click() {
 }
 
 void Printing::tellNotLaidOut(const QString& notWritten) {
-    w.Traceit(QStringLiteral("  the card was not laid out: the layout file ") + notWritten);
     // In the words of what the user asked for.
-    struct Words {
-        const char *did, *forWhat, *nothing, *again;
-    };
-    static const Words print{"print the card", "printing", "nothing was printed", "Print"};
-    static const Words image{"export the card image", "the image", "no image was written", "Export"};
-    static const Words copy{"copy the card to the clipboard", "the copy", "nothing was copied", "Copy"};
-    const Words& words = w.menus.mPrintToClipboard->Checked() ? copy : anyOutputMode(w) ? image : print;
-    platform::MsgBox(QStringLiteral("VEK did not %1: the layout file %2.\n\nVEK lays the card out for %3 from that file, "
-                                    "so %4.  Your layout and your card are as they were.  %5 again once the file can "
-                                    "be written.")
-                         .arg(QLatin1String(words.did), notWritten, QLatin1String(words.forWhat),
-                              QLatin1String(words.nothing), QLatin1String(words.again)),
-                     platform::vbExclamation | platform::vbOKOnly);
+    static const LayoutBuild::NotLaidOutWords print{"print the card", "printing", "nothing was printed", "Print"};
+    static const LayoutBuild::NotLaidOutWords image{"export the card image", "the image", "no image was written",
+                                                    "Export"};
+    static const LayoutBuild::NotLaidOutWords copy{"copy the card to the clipboard", "the copy", "nothing was copied",
+                                                   "Copy"};
+    w.layoutBuild->tellNotLaidOut(w.menus.mPrintToClipboard->Checked() ? copy : anyOutputMode(w) ? image : print,
+                                  notWritten);
 }
 
 bool Printing::printServerAnswers() {

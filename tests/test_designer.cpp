@@ -8,6 +8,7 @@
 #include "card/view.h"
 #include "design/designer.h"
 #include "support/case_names.h"
+#include "support/filesizelimit.h"
 #include "test_card_fixture.h"
 #include "test_view_fixture.h"
 
@@ -814,6 +815,47 @@ TEST_F(DesignTest, ATextSizeChangeInDesignModeKeepsTheUnsavedMoves) {
     EXPECT_NEAR(mark(3).Top(), top, tpp());
     EXPECT_EQ(home.read(QStringLiteral("Definitions.Ini")), layoutBefore) << "the user's layout file is put back";
     EXPECT_FALSE(home.exists(QStringLiteral("$$TempDef.Ini")));
+}
+
+// A text size change whose layout checkpoint cannot be written (a disk that takes the small
+// settings file but not the layout) would rebuild from the user's layout file: the text size
+// stays, the unsaved move stays, the files are as they were, and the user is told why.
+TEST_F(DesignTest, ATextSizeChangeWhoseLayoutCannotBeWrittenKeepsTheMovesAndIsTold) {
+    MainWindow& w = m();
+    enter();
+    press(inside(mark(3)), Qt::LeftButton);
+    drag(inside(mark(3)) + QPoint(20, 10), Qt::LeftButton);
+    release(inside(mark(3)) + QPoint(20, 10), Qt::LeftButton);
+    const QRectF moved = mark(3).rect();
+    ASSERT_NE(moved, QRectF()) << "the mark was not moved";
+    const QStringList names = {QStringLiteral("Definitions.Ini"), QStringLiteral("VEK.Ini")};
+    std::map<QString, QByteArray> before;
+    for (const QString& name : names) before[name] = home.read(name);
+    const QStringList filesBefore = QDir(home.data()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    prompts.script.asked.clear();
+    markTrace();
+    {
+        // Larger than the settings file (about 3.5 KB), smaller than the card's layout (about 15 KB).
+        FileSizeLimit limit(8 * 1024);
+        ASSERT_TRUE(limit.ok());
+        choose("mLargerTextFont");
+    }
+    EXPECT_EQ(countSinceMark(QStringLiteral("RebuildScreenImage")), 0);
+    ASSERT_EQ(questions(), 1);
+    EXPECT_EQ(prompts.script.lastText(),
+              QStringLiteral("VEK did not change the text size: the layout file 'Definitions.Ini' in '%1' could not be "
+                             "written: the file is too large.\n\nVEK lays the card out for the new text size from that "
+                             "file, so the text size was not changed.  Your layout and your card are as they were.  "
+                             "Choose the text size again once the file can be written.")
+                  .arg(QDir::toNativeSeparators(home.data())));
+    EXPECT_EQ(prompts.script.asked.back().style, platform::vbExclamation | platform::vbOKOnly);
+    EXPECT_TRUE(w.designMode());
+    EXPECT_TRUE(item("mNormalTextFont").Checked());
+    EXPECT_FALSE(item("mLargerTextFont").Checked());
+    EXPECT_EQ(mark(3).rect(), moved) << "the unsaved move is lost";
+    EXPECT_TRUE(w.layout.LayoutChanged);
+    for (const QString& name : names) EXPECT_EQ(home.read(name), before[name]) << name.toStdString();
+    EXPECT_EQ(QDir(home.data()).entryList(QDir::Files | QDir::Hidden, QDir::Name), filesBefore);
 }
 
 // A text field added and left unsaved over a rebuild is still on the card, but the layout read
