@@ -84,6 +84,7 @@ void Printing::MPrint_Click() {
     MainControls& c = *w.ui;
     const platform::PrintServerCalls calls;
     newAction();
+    NotLaidOut = false;
     // Every step runs in the trap: a failed step is traced and skipped, and the restoring steps still run.
     auto step = [&](auto&& body, const char* name = nullptr) {
         try {
@@ -194,6 +195,7 @@ void Printing::MPrint_Click() {
         step([&] { w.layoutBuild->RestoreShapes(); });
         showLiveCard();
         tellNotLaidOut(notWritten);
+        NotLaidOut = true;
         return;
     }
 
@@ -314,6 +316,8 @@ void Printing::MPrintBoth_Click() {
     trapped(w, QStringLiteral("MPrintBoth_Click"), [&] {
         w.Traceit(QStringLiteral("MPrintBoth_Click"));
         MPrint_Click();
+        // The partner's card would stop for the same reason, and the user has been told once.
+        if (NotLaidOut) return;
         MPrintPartner_Click();
     });
 }

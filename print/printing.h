@@ -106,6 +106,8 @@ public:
     // Tells the user that the card was not printed (exported, copied) because the layout in use
     // could not be written into the layout file, with what stood in the way.
     void tellNotLaidOut(const QString& notWritten);
+    // The last run of the pipeline stopped so, and the user was told.
+    bool NotLaidOut = false;
     // A printing failure told to the user in its own words; that the server does not answer is told
     // once in an action (newAction begins one).
     void tell(const platform::RuntimeError& e);

@@ -90,6 +90,25 @@ INSTANTIATE_TEST_SUITE_P(
                        "be written."}),
     RowName());
 
+// Print two cards on such a disk: the first card stops and is told, and the partner's card, which
+// would stop for the same reason, is not tried, so the user is told once.
+TEST_F(PrintWindowTest, PrintTwoCardsWhoseLayoutCannotBeWrittenIsToldOnce) {
+    startFilled();
+    MainWindow& w = win();
+    w.printing->WidthAlertShown = true;
+    const printtest::Snapshot before = snapshot();
+    {
+        FileSizeLimit limit(kRoomForSettingsOnly);
+        ASSERT_TRUE(limit.ok());
+        w.printing->MPrintBoth_Click();
+    }
+    ASSERT_EQ(boxTexts().size(), 1) << boxTexts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(boxTexts().front().startsWith(QStringLiteral("VEK did not print the card: the layout file ")));
+    EXPECT_FALSE(QFile::exists(pdf)) << "a card was printed";
+    expectUnchanged(before);
+    EXPECT_FALSE(home.exists(QStringLiteral("$$TempDef.Ini")));
+}
+
 // Once the disk takes the layout again, the next print goes out as always and the layout in use is
 // the one printed.
 TEST_F(PrintWindowTest, APrintAfterAFailedCheckpointGoesOut) {
