@@ -301,7 +301,7 @@ bool PrintJob::placeRendered() {
         }
         error_ = QStringLiteral("VEK could not find a free name for the PDF file beside '%1'.").arg(base);
     } catch (const FileError& e) {
-        error_ = QStringLiteral("VEK could not save the card as a PDF file: %1.").arg(e.message());
+        error_ = QStringLiteral("VEK could not save %1 as a PDF file: %2.").arg(document, e.message());
         errorNumber_ = e.number();
     }
     return false;

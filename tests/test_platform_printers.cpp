@@ -1,6 +1,8 @@
 // The printer list with its built-in PDF printer, measurements and paper lists.
 #include "platform/printers.h"
+#include "platform/printjob.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
@@ -59,9 +61,9 @@ TEST_F(PrinterEnv, BuiltinPrinterWritesAPdf) {
     ASSERT_TRUE(setupPrinter(printer, "VEK PDF Printer"));
     EXPECT_EQ(printerNameOf(printer), QString("VEK PDF Printer"));
     {
-        QPainter painter;
-        ASSERT_TRUE(painter.begin(&printer));
-        painter.drawText(100, 100, "One page");
+            QPainter painter;
+            ASSERT_TRUE(painter.begin(&printer));
+            painter.drawText(100, 100, "One page");
     }
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -151,12 +153,12 @@ TEST(BoundedCalls, AnswerAndErrorComeBackAsTheCallGaveThem) {
 TEST(BoundedCalls, CallNotAnsweredGivesUpAndLaterCallsOfTheActionGiveUpAtOnce) {
     auto gate = std::make_shared<Gate>();
     {
-        const PrintServerCalls action;
-        EXPECT_THROW(blockedCall(gate), PrintServerSilent);
-        EXPECT_TRUE(printServerFoundSilent());
-        // The next call of the same action does not wait again: it is not even made.
-        EXPECT_THROW(blockedCall(gate), PrintServerSilent);
-        EXPECT_EQ(gate->calls, 1);
+            const PrintServerCalls action;
+            EXPECT_THROW(blockedCall(gate), PrintServerSilent);
+            EXPECT_TRUE(printServerFoundSilent());
+            // The next call of the same action does not wait again: it is not even made.
+            EXPECT_THROW(blockedCall(gate), PrintServerSilent);
+            EXPECT_EQ(gate->calls, 1);
     }
     // The next action asks afresh.
     EXPECT_FALSE(printServerFoundSilent());
@@ -171,4 +173,34 @@ TEST(BoundedCalls, OutsideAnActionEachCallWaitsOnItsOwn) {
     EXPECT_FALSE(printServerFoundSilent());
     gate->release();
     EXPECT_EQ(blockedCall(gate), 1);
+}
+
+// ---- A print job that writes a file ----
+
+// A job whose rendered pages cannot take the file's name, as when a folder was put there while the
+// pages were drawn, names what it printed in its message.
+TEST_F(PrinterEnv, AFileThatCannotTakeItsNameIsToldAsTheDocumentItHolds) {
+    QTemporaryDir dir;
+    qputenv("VEK_PDF_OUTPUT", dir.filePath("printout.pdf").toLocal8Bit());
+    const QString target = dir.filePath("help.pdf");
+    QPrinter layout(QPrinter::HighResolution);
+    ASSERT_TRUE(setupPrinter(layout, builtinPrinterName()));
+    {
+        PrintJob job(builtinPrinterName(), layout);
+        job.document = QStringLiteral("the help");
+        job.toFile = target;
+        job.replaceFile = true;
+        QPainter painter;
+        ASSERT_TRUE(job.start(painter)) << job.error().toStdString();
+        painter.drawText(100, 100, QStringLiteral("Help"));
+        ASSERT_TRUE(QDir().mkdir(target));
+        EXPECT_FALSE(job.finish(painter));
+        EXPECT_EQ(job.error().toStdString(),
+                  QStringLiteral("VEK could not save the help as a PDF file: 'help.pdf' in '%1' is a folder, not a file.")
+                      .arg(dir.path())
+                      .toStdString());
+    }
+    // Once the job is over, nothing but the folder is left.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("help.pdf")});
 }
