@@ -307,6 +307,28 @@ TEST_F(PictureTest, LabelsTakenFromEitherEndLeaveTheOrderWhole) {
 // A blank card given packed is drawn and shown as the same picture given whole would be, at every
 // factor and at its own size (where it is shown from the packed form, part by part, until its surface
 // is read), and is never unpacked whole for it: the smaller sizes come straight from its runs.
+// A card at its own size whose pixels a box of the window still holds when the window goes lets go
+// of them after the card picture is gone: what that sets going for the idle time finds nothing to
+// free and touches nothing of the window (the sanitizer build stops on a freed object otherwise).
+TEST_F(PictureTest, ACardAtItsOwnSizeLetGoOfAsTheWindowGoesLeavesNothingToRunAfterIt) {
+    auto* packedSrc = new forms::PictureBox(win().form);
+    packedSrc->hide();
+    auto* box = new forms::PictureBox(win().form);
+    const QByteArray packed = card::packPicture(checkerboard(200, 100));
+    ASSERT_FALSE(packed.isEmpty());
+    win().cardPicture->setPackedBlank(*packedSrc, packed);
+    win().cardPicture->SetImageSize(*box, *packedSrc, 1.0, false, true);
+    ASSERT_FALSE(box->Image().isNull());
+    ASSERT_TRUE(box->holdsSurface());
+    // The boxes go with the window, after its card picture.
+    dest.reset();
+    src.reset();
+    w->Ended = true;
+    w->close();
+    w.reset();
+    pump(100);
+}
+
 TEST_F(PictureTest, APackedBlankDrawsAsTheWholePictureWithoutBeingUnpackedWhole) {
     auto packedSrc = std::make_unique<forms::PictureBox>(win().form);
     packedSrc->hide();
