@@ -197,7 +197,8 @@ bool PrintJob::submit() {
     }
     BoundedConnection server;
     if (!server.http()) throw PrinterMessage(serverStoppedBefore(printerName_, document));
-    const QByteArray dest = printerName_.toUtf8();
+    // An instance ("queue/instance") is the user's own set of options for a queue: the queue takes its jobs.
+    const QByteArray dest = printerName_.section(QLatin1Char('/'), 0, 0).toUtf8();
     jobId_ = createJob(server.http(), dest);
     if (jobId_ > 0 && server.gaveUp()) jobId_ = 0;
     if (jobId_ <= 0) {

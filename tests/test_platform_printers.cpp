@@ -1,6 +1,7 @@
 // The printer list with its built-in PDF printer, measurements and paper lists.
 #include "platform/printers.h"
 #include "platform/printjob.h"
+#include "support/cupsserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,4 +204,39 @@ TEST_F(PrinterEnv, AFileThatCannotTakeItsNameIsToldAsTheDocumentItHolds) {
     // Once the job is over, nothing but the folder is left.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("help.pdf")});
+}
+
+// A printer instance of the user's own (a queue's name and an instance) prints on its queue.
+TEST(PrintJobCups, AJobForAnInstanceGoesToItsQueue) {
+    QTemporaryDir home;
+    struct HomeBack {
+        QByteArray old = qgetenv("HOME");
+        ~HomeBack() { qputenv("HOME", old); }
+    } homeBack;
+    qputenv("HOME", home.path().toLocal8Bit());
+    QDir().mkpath(home.filePath(".cups"));
+    {
+        QFile options(home.filePath(".cups/lpoptions"));
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write("Dest vekplain/draft\n");
+    }
+    vektest::CupsServer cups;
+    VEK_REQUIRE_CUPS(cups);
+    const QString instance = QStringLiteral("vekplain/draft");
+    ASSERT_TRUE(printerNames().contains(instance)) << "the instance is not among the printers";
+    const std::unique_ptr<QPrinter> layout = newPrinter(instance);
+    ASSERT_TRUE(layout);
+    PrintJob job(instance, *layout);
+    QPainter painter;
+    ASSERT_TRUE(job.start(painter)) << job.error().toStdString();
+    painter.drawText(100, 100, QStringLiteral("Card"));
+    bool handedOver = false;
+    try {
+        handedOver = job.finish(painter);
+    } catch (const PrinterMessage& e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    ASSERT_TRUE(handedOver) << job.error().toStdString();
+    ASSERT_TRUE(cups.waitForCompletedJobs(1));
+    EXPECT_EQ(cups.completedJobs().front().queue, QStringLiteral("vekplain"));
 }
