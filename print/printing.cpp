@@ -266,10 +266,10 @@ bool Printing::printServerAnswers() {
 }
 
 void Printing::tell(const platform::RuntimeError& e) {
-    if (dynamic_cast<const platform::PrintServerSilent*>(&e)) {
-        if (SilentTold) return;
-        SilentTold = true;
-    }
+    const bool silent = dynamic_cast<const platform::PrintServerSilent*>(&e) != nullptr;
+    if (silent && SilentTold) return;
+    // A card lost while the server stopped answering tells of that silence too.
+    if (silent || platform::printServerFoundSilent()) SilentTold = true;
     platform::MsgBox(e.description(), platform::vbExclamation);
 }
 
@@ -315,9 +315,16 @@ QString Printing::partnerNamesLine(const QString& partnerName, const QString& pa
 void Printing::MPrintBoth_Click() {
     trapped(w, QStringLiteral("MPrintBoth_Click"), [&] {
         w.Traceit(QStringLiteral("MPrintBoth_Click"));
+        // One action for both cards: a server found silent on the own card is not waited for again.
+        const platform::PrintServerCalls calls;
         MPrint_Click();
         // The partner's card would stop for the same reason, and the user has been told once.
         if (NotLaidOut) return;
+        if (platform::printServerFoundSilent()) {
+            // The own card may have gone out without a word; the user still learns why the partner's does not.
+            if (!SilentTold) tell(platform::PrintServerSilent());
+            return;
+        }
         MPrintPartner_Click();
     });
 }

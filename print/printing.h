@@ -109,7 +109,8 @@ public:
     // The last run of the pipeline stopped so, and the user was told.
     bool NotLaidOut = false;
     // A printing failure told to the user in its own words; that the server does not answer is told
-    // once in an action (newAction begins one).
+    // once in an action (newAction begins one). SilentTold: a message of this action told the user
+    // of a server that does not answer, in these words or as a card lost while it stopped answering.
     void tell(const platform::RuntimeError& e);
     void newAction() { SilentTold = false; }
     bool SilentTold = false;

@@ -392,6 +392,68 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"AlternateInTheRebuildAtTheUsersSize", "rebuild at the user's size", nullptr, true, true}),
     RowName());
 
+// "Print two cards" with a server that stops before or during the own card: the partner's card is
+// not tried, since it would wait for the same server in vain, and the user is told once.
+struct BothStopCase {
+    const char* name;
+    const char* step;       // nullptr: stopped before the print
+    const char* message;    // the one message the user sees
+    int startWaits;         // how often the print found at its start that the server does not answer
+    int ownPrinted;         // own cards printed once the server goes on
+    bool alternate = false;
+};
+VEK_ROW_NAMES(BothStopCase, return std::string(row.name);)
+
+class BothCardsServerStops : public PrintCupsTest, public ::testing::WithParamInterface<BothStopCase> {};
+
+TEST_P(BothCardsServerStops, PartnersCardIsNotTriedAndTheUserIsToldOnce) {
+    START_WITH_SERVER();
+    const BothStopCase& c = GetParam();
+    MainWindow& w = win();
+    w.printing->WidthAlertShown = true;
+    if (c.alternate) w.printing->mPrintAlt_Click();
+    const Snapshot before = snapshot();
+    if (!c.step) {
+        ASSERT_TRUE(cups->pause());
+    }
+    w.printing->onStep = [&](const QString& step) {
+        if (c.step && step == QLatin1String(c.step)) cups->pause();
+    };
+    QStringList traced;
+    w.trace->onLine = [&](const QString& line) { traced << line; };
+    bool rescued = false;
+    {
+        vektest::ServerRescue rescue(*cups);
+        w.printing->MPrintBoth_Click();
+        rescued = rescue.stop();
+    }
+    w.printing->onStep = nullptr;
+    w.trace->onLine = nullptr;
+    cups->resume();
+    EXPECT_FALSE(rescued) << "the print waited for the stopped server";
+    ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1) << prompts.script.lastText().toStdString();
+    EXPECT_EQ(prompts.script.lastText(), QString::fromLatin1(c.message));
+    EXPECT_EQ(traced.count(QStringLiteral("  the print server does not answer")), c.startWaits);
+    EXPECT_FALSE(traced.contains(QStringLiteral("MPrintPartner_Click"))) << "the partner's card was tried";
+    expectUnchanged(before);
+    EXPECT_FALSE(QFile::exists(pdf)) << "a card went to the built-in printer";
+    if (c.ownPrinted > 0) {
+        ASSERT_TRUE(cups->waitForCompletedJobs(c.ownPrinted));
+        EXPECT_EQ(cups->completedJobs().size(), c.ownPrinted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, BothCardsServerStops,
+    ::testing::Values(BothStopCase{"StoppedBefore", nullptr, kSilentMessage, 1, 0},
+                      BothStopCase{"AsTheOwnJobStarts", "start the print job", kSilentMessage, 0, 0},
+                      BothStopCase{"AfterTheOwnJobIsCreated", "job created", kSilentWhileSending, 0, 0},
+                      // The own card is handed over and nothing is told of it; the partner's is not
+                      // printed, and that is what the user learns.
+                      BothStopCase{"AlternateInTheOwnRebuildAtTheUsersSize", "rebuild at the user's size",
+                                   kSilentMessage, 0, 1, true}),
+    RowName());
+
 // The server is killed at one point of the print: the user is told in plain words, not with the
 // error text of the failed call.
 struct ServerKillCase {
