@@ -1,16 +1,21 @@
 // Times one print of a filled card to the built-in PDF printer, the whole pipeline from the menu
 // item to the job handed over (the view laid out at print size and back again), against its floor:
 // Qt writing a one-page PDF of the same card picture, on the same page at the same resolution and
-// in the same place. The two run in turns in one process; prints both medians and the median of
-// the ratios of each pair, with the load average before and after.
+// in the same place. Each round times a print after the program has been idle (as a single print
+// from the menu is) and one that follows it at once (as the second card of "Print two cards"),
+// each in turn with the floor, in one process; prints the medians and the median of the ratios of
+// each pair, with the load average before and after.
 //
 //   bench_print [rounds]     (default 15; run with QT_QPA_PLATFORM=offscreen on a headless machine)
 #include "bench_window.h"
 
+#include "card/cardpicture.h"
 #include "files/cardfiles.h"
 #include "print/printing.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
@@ -49,6 +54,32 @@ double floorPrint(const Drawn& d, const QString& file) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// What the window does between two prints a user asks for: its pending and idle work runs.
+void idle() {
+    for (int i = 0; i < 6; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(50);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+double timedPrint(MainWindow& w) {
+    QElapsedTimer t;
+    t.start();
+    w.printing->MPrint_Click();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void report(const char* what, const std::vector<double>& program, const std::vector<double>& floor,
+            const std::vector<double>& ratio) {
+    std::printf("  %s: median %.1f ms (min %.1f, max %.1f)\n", what, bench::median(program),
+                *std::min_element(program.begin(), program.end()), *std::max_element(program.begin(), program.end()));
+    std::printf("    floor, Qt writing a one-page PDF of the same picture: median %.1f ms (min %.1f, max %.1f)\n",
+                bench::median(floor), *std::min_element(floor.begin(), floor.end()),
+                *std::max_element(floor.begin(), floor.end()));
+    std::printf("    print / floor, median of the %zu pairs: %.2f x\n", ratio.size(), bench::median(ratio));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,26 +112,24 @@ int main(int argc, char** argv) {
     floorPrint(drawn, floorFile);
 
     const QString loadBefore = loadAverage();
-    std::vector<double> program, floor, ratio;
+    std::vector<double> single, singleFloor, singleRatio, next, nextFloor, nextRatio;
     for (int r = 0; r < session.runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        w.printing->MPrint_Click();
-        program.push_back(double(t.nsecsElapsed()) / 1e6);
-        floor.push_back(floorPrint(drawn, floorFile));
-        ratio.push_back(program.back() / floor.back());
+        idle();
+        if (r == 0 && w.cardPicture->holdsSpareSurface()) std::fprintf(stderr, "spare still held after idle\n");
+        single.push_back(timedPrint(w));
+        singleFloor.push_back(floorPrint(drawn, floorFile));
+        singleRatio.push_back(single.back() / singleFloor.back());
+        next.push_back(timedPrint(w));
+        nextFloor.push_back(floorPrint(drawn, floorFile));
+        nextRatio.push_back(next.back() / nextFloor.back());
     }
     std::printf("bench_print: %d rounds, a %dx%d card picture on a %s page at %d dpi; load average %s before, %s after\n",
                 session.runs, drawn.picture.width(), drawn.picture.height(),
                 qPrintable(drawn.layout.pageSize().name()), drawn.resolution, qPrintable(loadBefore),
                 qPrintable(loadAverage()));
-    std::printf("  one print of a filled card to the built-in PDF printer: median %.1f ms (min %.1f, max %.1f)\n",
-                bench::median(program), *std::min_element(program.begin(), program.end()),
-                *std::max_element(program.begin(), program.end()));
-    std::printf("  floor, Qt writing a one-page PDF of the same picture:    median %.1f ms (min %.1f, max %.1f)\n",
-                bench::median(floor), *std::min_element(floor.begin(), floor.end()),
-                *std::max_element(floor.begin(), floor.end()));
-    std::printf("  print / floor, median of the %d pairs: %.2f x\n", session.runs, bench::median(ratio));
+    report("one print of a filled card to the built-in PDF printer after the program was idle", single, singleFloor,
+           singleRatio);
+    report("one print that follows another at once", next, nextFloor, nextRatio);
     w.Ended = true;
     w.close();
     return 0;

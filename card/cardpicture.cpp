@@ -13,10 +13,28 @@
 #include <QRegion>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
+
+#include <sys/mman.h>
+
+namespace {
+
+// Fresh pixels for a card at its own size are asked for in large pages where the system has them:
+// its 24 MB are then faulted in a few dozen times instead of six thousand when a print after idle
+// time writes them. Only the large pages wholly inside the block are advised.
+void adviseLargePages(uchar* data, qsizetype bytes) {
+    constexpr std::uintptr_t large = std::uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + large - 1) / large * large;
+    const std::uintptr_t end = (start + std::uintptr_t(bytes)) / large * large;
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+}  // namespace
 
 // The pixels of a card at its own size (24 MB) outlive the surface they were for until the program
 // is idle: a print or export that follows at once writes them again instead of having fresh pages
@@ -81,7 +99,10 @@ QImage CardPicture::ownSizeSurface(QSize size) {
         std::lock_guard<std::mutex> hold(pool_->lock);
         if (pool_->spare && pool_->spareBytes == bytes) data = std::exchange(pool_->spare, nullptr);
     }
-    if (!data) data = static_cast<uchar*>(std::malloc(std::size_t(bytes)));
+    if (!data) {
+        data = static_cast<uchar*>(std::malloc(std::size_t(bytes)));
+        if (data) adviseLargePages(data, bytes);
+    }
     if (!data) return QImage(size, QImage::Format_RGB32);
     return QImage(data, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32, &CardPicture::giveBack,
                   new Lease{pool_, data, bytes});
