@@ -141,8 +141,9 @@ void Settings::IniWrite() {
         if (readRefused_) return;  // the file this run could not read is left as it is
         const app::Settings s = options();
         const app::SettingsEnvironment env = environment();
-        // Written whole through a temporary file: a failed write keeps the previous file.
-        platform::writeOwnFile(w.paths.DataFolder + QLatin1Char('/') + kSettingsFile, app::writeSettings(s, env));
+        // Written whole through a temporary file: a failed write keeps the previous file. The same
+        // bytes as the file holds are not written again, as a print writes its settings five times.
+        platform::writeOwnFileUnlessHeld(w.paths.DataFolder + QLatin1Char('/') + kSettingsFile, app::writeSettings(s, env));
     } catch (const platform::FileError& e) {
         w.Traceit(QStringLiteral("Error in IniWrite %1, %2").arg(e.number()).arg(e.description()));
         tellWriteFailure(e.message());

@@ -271,6 +271,45 @@ void writeOwnFile(const QString& path, const QByteArray& bytes, WriteSync sync) 
     }
 }
 
+namespace {
+
+// Whether path is a regular file of this user's own, under this one name, in a folder that takes
+// new files, that holds exactly bytes; such a file is taken to the disk (nothing to do when it is
+// there already). Anything else, or any failure, says false: the caller writes it afresh.
+bool holdsAlready(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = native(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool same = false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid() &&
+        st.st_size == bytes.size()) {
+        QByteArray held(bytes.size(), Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < held.size()) {
+            const ssize_t n = ::read(fd, held.data() + got, size_t(held.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += n;
+        }
+        char more;
+        same = got == held.size() && held == bytes && ::read(fd, &more, 1) == 0;
+    }
+    // A folder that takes no new file would refuse the write: that is still found out by writing.
+    const QByteArray folder = native(QFileInfo(path).absolutePath());
+    same = same && ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    return same;
+}
+
+}  // namespace
+
+bool writeOwnFileUnlessHeld(const QString& path, const QByteArray& bytes) {
+    if (holdsAlready(path, bytes)) return false;
+    writeOwnFile(path, bytes);
+    return true;
+}
+
 bool ownFileToReplace(const QString& path) { return checkRegular(path, true, true) == FileType::Regular; }
 
 bool writeNewOwnFile(const QString& path, const QByteArray& bytes) {

@@ -62,6 +62,12 @@ enum class WriteSync { ToDisk, CacheOnly };
 // failed write keeps the previous file. Only a regular file (or nothing) is replaced. Raises FileError.
 void writeOwnFile(const QString& path, const QByteArray& bytes, WriteSync sync = WriteSync::ToDisk);
 
+// writeOwnFile, unless path is a regular file of this user's own under no other name, in a folder
+// that takes new files, that holds exactly bytes already: that file is only taken to the disk, and
+// keeps its place. For a file written again and again with mostly the same bytes. Returns whether
+// it was written. Raises FileError as writeOwnFile does.
+bool writeOwnFileUnlessHeld(const QString& path, const QByteArray& bytes);
+
 // What writeOwnFile finds under path: true for a regular file it would replace, false for nothing;
 // anything else raises the FileError the write would raise, so that a caller can refuse it before
 // asking whether to replace it.

@@ -442,3 +442,78 @@ TEST(OwnFile, TemporaryFilesOfAWriteHaveTheProgramsOwnName) {
 }
 
 }  // namespace
+
+namespace {
+
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+TEST(OwnFile, WriteOfTheBytesTheFileHoldsLeavesTheFileInItsPlace) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VEK.Ini"));
+    platform::writeOwnFile(path, "one\r\ntwo\r\n");
+    const ino_t before = inodeOf(path);
+    ASSERT_NE(before, 0u);
+    EXPECT_FALSE(platform::writeOwnFileUnlessHeld(path, "one\r\ntwo\r\n"));
+    EXPECT_EQ(inodeOf(path), before);
+    EXPECT_EQ(Place::contents(path), QByteArray("one\r\ntwo\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("VEK.Ini")});
+}
+
+TEST(OwnFile, WriteOfOtherBytesThanTheFileHoldsReplacesIt) {
+    // What stands there, then the bytes written: each time the file is written afresh.
+    const struct {
+        const char* held;
+        const char* written;
+    } cases[] = {
+        {"one\r\ntwo\r\n", "one\r\ntwo\r\nthree\r\n"},  // longer
+        {"one\r\ntwo\r\nthree\r\n", "one\r\ntwo\r\n"},  // shorter
+        {"one\r\ntwo\r\n", "one\r\ntwO\r\n"},           // as long, one byte other
+        {"", "one\r\n"},
+        {"one\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VEK.Ini"));
+        platform::writeOwnFile(path, c.held);
+        const ino_t before = inodeOf(path);
+        EXPECT_TRUE(platform::writeOwnFileUnlessHeld(path, c.written)) << c.held << " / " << c.written;
+        EXPECT_NE(inodeOf(path), before) << c.held << " / " << c.written;
+        EXPECT_EQ(Place::contents(path), QByteArray(c.written));
+    }
+}
+
+TEST(OwnFile, WriteOfTheBytesAFileUnderTwoNamesHoldsMakesItAFileOfItsOwn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VEK.Ini"));
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    platform::writeOwnFile(path, "same\r\n");
+    ASSERT_EQ(::link(path.toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0);
+    EXPECT_TRUE(platform::writeOwnFileUnlessHeld(path, "same\r\n"));
+    EXPECT_EQ(platform::linkCount(path), 1);
+    EXPECT_EQ(platform::linkCount(other), 1);
+    EXPECT_EQ(Place::contents(path), QByteArray("same\r\n"));
+}
+
+TEST(OwnFile, WriteOfTheBytesTheFileHoldsInAReadOnlyFolderSaysSoAsAnyWrite) {
+    OwnerPermissionsOnly owner;
+    ASSERT_TRUE(owner.ok()) << "root's permission overrides could not be dropped";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VEK.Ini"));
+    platform::writeOwnFile(path, "kept\r\n");
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0500), 0);
+    try {
+        platform::writeOwnFileUnlessHeld(path, "kept\r\n");
+        ADD_FAILURE() << "the write was taken as done";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.number(), 70);
+        EXPECT_EQ(e.problem(), QStringLiteral("could not be written: its folder takes no new files (permission denied)"));
+    }
+    ::chmod(dir.path().toLocal8Bit().constData(), 0700);
+    EXPECT_EQ(Place::contents(path), QByteArray("kept\r\n"));
+}
