@@ -239,7 +239,8 @@ class HelpPrintTest : public HelpWindowTest {
 protected:
     void SetUp() override {
         HelpWindowTest::SetUp();
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            GTEST_FAIL() << "pdftotext is needed for this test (poppler-utils; bash .ci/setup installs it)";
         pdf = home.home() + QStringLiteral("/help.pdf");
         qputenv("VEK_PDF_OUTPUT", pdf.toLocal8Bit());
         win().Myprinter.Devicename = platform::builtinPrinterName();

@@ -4,8 +4,8 @@
 // its process id when the object goes.
 //
 //   CupsServer cups;                      // starts cupsd, sets CUPS_SERVER, makes the queues
-//   VEK_REQUIRE_CUPS(cups);               // GTEST_SKIP when CUPS is not installed; a failure when
-//                                         // it is but the server or its queues cannot be made
+//   VEK_REQUIRE_CUPS(cups);               // a failure when CUPS is not installed, or when the server
+//                                         // or its queues cannot be made
 //   ... print to CupsServer::TraysQueue (the default printer) ...
 //   ASSERT_TRUE(cups.waitForCompletedJobs(1));
 //   const auto jobs = cups.completedJobs();          // id, queue, title, options, document
@@ -130,10 +130,12 @@ private:
 
 }  // namespace vektest
 
-// Only a machine without CUPS skips: where it is installed, a server that does not come up is a fault.
+// The test set-up installs CUPS, so a machine without it fails these tests rather than passing
+// them unprinted; a server that does not come up is a fault too.
 #define VEK_REQUIRE_CUPS(server)                                                                    \
     if ((server).ok()) {                                                                            \
     } else if (!(server).installed())                                                               \
-        GTEST_SKIP() << "CUPS is not installed: " << (server).error().toStdString();               \
+        GTEST_FAIL() << "CUPS is needed for this test (bash .ci/setup installs it): "               \
+                     << (server).error().toStdString();                                            \
     else                                                                                            \
         GTEST_FAIL() << "the private CUPS server could not be made: " << (server).error().toStdString()
