@@ -14,6 +14,8 @@
 
 #include <cups/cups.h>
 
+#include <signal.h>
+
 using vektest::CupsServer;
 
 namespace {
@@ -95,6 +97,20 @@ TEST(CupsServer, StoppedServerLeavesNoQueues) {
         ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains("vektrays"));
     }
     EXPECT_FALSE(QPrinterInfo::availablePrinterNames().contains("vektrays"));
+}
+
+// When the shell that started a run exits, the kernel tells every process of the run's process
+// group to go on (SIGCONT) and hang up: a paused server must not take that as its own, or a test
+// of a server that does not answer finds one that does. Only the continue is sent here.
+TEST(CupsServer, PausedServerStaysPausedWhenTheTestsGroupIsToldToGoOn) {
+    CupsServer cups;
+    VEK_REQUIRE_CUPS(cups);
+    ASSERT_EQ(platform::printServerState(2000), platform::ServerState::Answers);
+    ASSERT_TRUE(cups.pause());
+    ASSERT_EQ(::kill(0, SIGCONT), 0);
+    EXPECT_EQ(platform::printServerState(1000), platform::ServerState::Silent);
+    cups.resume();
+    EXPECT_EQ(platform::printServerState(5000), platform::ServerState::Answers);
 }
 
 // The trays as the tray queue's printer description writes them into the PJL header.

@@ -13,13 +13,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 
 extern char** environ;
@@ -136,20 +137,28 @@ bool CupsServer::start() {
     const QByteArray confPath = r + "/etc/cupsd.conf";
     const QByteArray filesPath = r + "/etc/cups-files.conf";
     const QByteArray logPath = r + "/log/cupsd.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     char* argv[] = {const_cast<char*>(kCupsd), const_cast<char*>("-f"), const_cast<char*>("-c"),
                     const_cast<char*>(confPath.constData()), const_cast<char*>("-s"),
                     const_cast<char*>(filesPath.constData()), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, kCupsd, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        error_ = QStringLiteral("cannot start cupsd: %1").arg(QString::fromLocal8Bit(strerror(rc)));
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        error_ = QStringLiteral("cannot start cupsd: %1").arg(QString::fromLocal8Bit(strerror(errno)));
         return false;
+    }
+    if (pid == 0) {
+        // A process group of its own: when the test's group is orphaned (the shell that started
+        // the run exits), the kernel sends SIGHUP and SIGCONT to every process in it, which would
+        // resume a paused server and make it reload its queues. Out of that group it no longer
+        // ends with it either, so it is killed when the test process ends, paused or not.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+        execve(kCupsd, argv, environ);
+        _exit(127);
     }
     pid_ = pid;
 

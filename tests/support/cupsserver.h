@@ -1,7 +1,8 @@
 #pragma once
 // A private CUPS server for printing tests: its own cupsd with every folder under a fresh short
 // folder in /tmp (the socket path must fit a Unix socket address), three file queues, stopped by
-// its process id when the object goes.
+// its process id when the object goes. It runs in a process group of its own, so that only the
+// fixture pauses and resumes it, and it ends with the test process.
 //
 //   CupsServer cups;                      // starts cupsd, sets CUPS_SERVER, makes the queues
 //   VEK_REQUIRE_CUPS(cups);               // a failure when CUPS is not installed, or when the server
