@@ -304,10 +304,7 @@ void Help::THelp_MouseDown(const forms::MouseArgs& a) {
             platform::PrintJob& job = *help;
             job.document = QStringLiteral("the help");
             QPainter painter;
-            if (!job.start(painter)) {
-                if (job.printerGone()) throw platform::PrinterMessage(platform::printerGoneMessage(job.printerName(), job.document));
-                platform::raise(platform::ErrNoPrinter, job.error());
-            }
+            if (!job.start(painter)) platform::raise(platform::ErrNoPrinter, job.error());
             QStringList lines;
             const forms::ListBox& list = *w.ui->THelp;
             for (int i = 0; i < list.ListCount(); ++i) lines << list.List(i);

@@ -104,7 +104,6 @@ PrintJob::~PrintJob() = default;
 
 bool PrintJob::start(QPainter& painter) {
     error_.clear();
-    printerGone_ = false;
     if (!writesFile() && !printerExists(printerName_)) {
         error_ = QStringLiteral("the printer \"%1\" is not installed").arg(printerName_);
         if (printerName_.isEmpty()) return false;
@@ -112,8 +111,7 @@ bool PrintJob::start(QPainter& painter) {
         const ServerState state = printServerState();
         if (state == ServerState::Silent) throw PrintServerSilent();
         if (state == ServerState::Absent) throw PrinterMessage(serverStoppedBefore(printerName_, document));
-        printerGone_ = true;
-        return false;
+        throw PrinterMessage(printerGoneMessage(printerName_, document));
     }
     file_.clear();
     if (writesFile()) {
@@ -212,10 +210,7 @@ bool PrintJob::submit() {
         const ServerState state = printServerState();
         if (state == ServerState::Silent) throw PrintServerSilent();
         if (state == ServerState::Absent) throw PrinterMessage(serverStoppedBefore(printerName_, document));
-        if (status == IPP_STATUS_ERROR_NOT_FOUND) {
-            printerGone_ = true;
-            throw PrinterMessage(printerGoneMessage(printerName_, document));
-        }
+        if (status == IPP_STATUS_ERROR_NOT_FOUND) throw PrinterMessage(printerGoneMessage(printerName_, document));
         return false;
     }
     if (onStage) onStage(QStringLiteral("job created"));

@@ -51,14 +51,14 @@ public:
     JobOptions options;
 
     QPrinter& printer() { return *pdf_; }
-    // False when the job cannot be started; error() says why (and printerGone() whether its printer
-    // is no longer installed).
+    // False when the job cannot be started; error() says why. Raises PrinterMessage with the user's
+    // message when its printer is no longer installed, or when the print server stopped or does not
+    // answer, as finish() does.
     bool start(QPainter& painter);
     // Ends the painting and submits the job; false with error() when the printer refused it.
     // Raises PrinterMessage with the user's message when the printer is gone, or when the print
     // server stops or does not answer while the job is being handed over.
     bool finish(QPainter& painter);
-    bool printerGone() const { return printerGone_; }
     // Called as the handing over reaches a stage ("job created", "document sent").
     std::function<void(const QString& stage)> onStage;
     QString error() const { return error_; }
@@ -77,7 +77,6 @@ private:
 
     QString printerName_;
     bool builtin_ = false;
-    bool printerGone_ = false;
     std::unique_ptr<QPrinter> pdf_;
     bool placeRendered();
     std::unique_ptr<QTemporaryDir> dir_;

@@ -506,15 +506,12 @@ bool Printing::printPrimary(forms::PictureBox& Pic, double X, double Y, int& Pri
     if (onStep) onStep(QStringLiteral("start the print job"));
     const std::unique_ptr<platform::PrintJob> primary = primaryJob();
     platform::PrintJob& job = *primary;
-    const QString name = job.printerName();
     if (w.Myprinter.PixPerInchx > 0) job.printer().setResolution(int(std::lround(w.Myprinter.PixPerInchx)));
     QPainter painter;
     PrintStep = 1300;
     if (!job.start(painter)) {
         PrintStep = 1600;
         w.Traceit(QStringLiteral("  PrintPictureBox: ") + job.error());
-        // A printer removed since it was set up is named, and nothing is printed elsewhere instead.
-        if (job.printerGone()) throw platform::PrinterMessage(platform::printerGoneMessage(name));
         platform::MsgBox(QStringLiteral("Printer error 'PPB1', could not print the card. Please use 'Printer Setup' to "
                                         "re-select your printer, then try again."),
                          platform::vbExclamation);
@@ -550,10 +547,7 @@ void Printing::printSecondary(forms::PictureBox& Pic, double X, double Y, int& P
                                platform::trayJobOption(name, w.Printer.PaperBin)})
         if (!option.first.isEmpty()) job.options.append(option);
     QPainter painter;
-    if (!job.start(painter)) {
-        if (job.printerGone()) throw platform::PrinterMessage(platform::printerGoneMessage(name));
-        platform::raise(platform::ErrNoPrinter, job.error());
-    }
+    if (!job.start(painter)) platform::raise(platform::ErrNoPrinter, job.error());
     PrintStep = 2400;
     w.trace->TestBlankPage(QStringLiteral("PrintPictureBox before Printer.PaintPicture"), *w.ui->P1);
     // The card is sized from the page this job really has, at most 8.1 inches wide: the printer
