@@ -6,6 +6,7 @@
 #include "forms/picturebox.h"
 #include "forms/twips.h"
 #include "platform/errors.h"
+#include "platform/largepages.h"
 
 #include <QBitmap>
 #include <QCoreApplication>
@@ -19,22 +20,6 @@
 #include <mutex>
 #include <utility>
 
-#include <sys/mman.h>
-
-namespace {
-
-// Fresh pixels for a card at its own size are asked for in large pages where the system has them:
-// its 24 MB are then faulted in a few dozen times instead of six thousand when a print after idle
-// time writes them. Only the large pages wholly inside the block are advised.
-void adviseLargePages(uchar* data, qsizetype bytes) {
-    constexpr std::uintptr_t large = std::uintptr_t(2) << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + large - 1) / large * large;
-    const std::uintptr_t end = (start + std::uintptr_t(bytes)) / large * large;
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-}
-
-}  // namespace
 
 // The pixels of a card at its own size (24 MB) outlive the surface they were for until the program
 // is idle: a print or export that follows at once writes them again instead of having fresh pages
@@ -44,7 +29,7 @@ struct CardPicture::SurfacePool {
     uchar* spare = nullptr;
     qsizetype spareBytes = 0;
     CardPicture* owner = nullptr;  // null once the card picture is gone; read on the window's thread only
-    ~SurfacePool() { std::free(spare); }
+    ~SurfacePool() { platform::unmapLargePages(spare, spareBytes); }
 };
 
 // What a surface handed out holds of the pool: its pixels go back to the pool when the surface goes.
@@ -59,7 +44,7 @@ CardPicture::CardPicture(MainWindow& w) : w(w), pool_(std::make_shared<SurfacePo
 CardPicture::~CardPicture() {
     pool_->owner = nullptr;
     std::lock_guard<std::mutex> hold(pool_->lock);
-    std::free(std::exchange(pool_->spare, nullptr));
+    platform::unmapLargePages(std::exchange(pool_->spare, nullptr), pool_->spareBytes);
 }
 
 void CardPicture::giveBack(void* info) {
@@ -74,7 +59,7 @@ void CardPicture::giveBack(void* info) {
             kept = true;
         }
     }
-    if (!kept) std::free(lease->data);
+    if (!kept) platform::unmapLargePages(lease->data, lease->bytes);
     delete lease;
     // Let go of again once the program is idle, by the card picture on the window's thread.
     if (kept && QCoreApplication::instance())
@@ -86,7 +71,7 @@ void CardPicture::giveBack(void* info) {
                     return;
                 }
                 std::lock_guard<std::mutex> hold(pool->lock);
-                std::free(std::exchange(pool->spare, nullptr));
+                platform::unmapLargePages(std::exchange(pool->spare, nullptr), pool->spareBytes);
             },
             Qt::QueuedConnection);
 }
@@ -99,10 +84,9 @@ QImage CardPicture::ownSizeSurface(QSize size) {
         std::lock_guard<std::mutex> hold(pool_->lock);
         if (pool_->spare && pool_->spareBytes == bytes) data = std::exchange(pool_->spare, nullptr);
     }
-    if (!data) {
-        data = static_cast<uchar*>(std::malloc(std::size_t(bytes)));
-        if (data) adviseLargePages(data, bytes);
-    }
+    // Fresh pixels in large pages where the system has them: its 24 MB are then faulted in a
+    // dozen times instead of six thousand when a print after idle time writes them.
+    if (!data) data = platform::mapLargePages(bytes);
     if (!data) return QImage(size, QImage::Format_RGB32);
     return QImage(data, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32, &CardPicture::giveBack,
                   new Lease{pool_, data, bytes});
@@ -118,7 +102,7 @@ void CardPicture::releaseSpareWhenIdle(int delayMs) {
             return;
         }
         std::lock_guard<std::mutex> hold(held->lock);
-        std::free(std::exchange(held->spare, nullptr));
+        platform::unmapLargePages(std::exchange(held->spare, nullptr), held->spareBytes);
         held->spareBytes = 0;
     });
 }

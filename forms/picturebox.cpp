@@ -6,6 +6,7 @@
 #include "forms/labeltext.h"
 #include "forms/geometry.h"
 #include "platform/input.h"
+#include "platform/largepages.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -375,6 +376,10 @@ void PictureBox::setPictureToComposed() {
     ensureSurface();
     QImage out = std::move(image_);
     image_ = QImage();
+    // A surface the kept card pictures still share gets pixels of its own before the labels are
+    // drawn on it; in large pages, since freezing the screen card for a print after idle time
+    // would otherwise fault them in a page at a time.
+    if (!out.isDetached()) out = platform::largePageCopy(out);
     {
         QPainter p(&out);
         drawLabels(p);
