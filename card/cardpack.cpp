@@ -1,7 +1,11 @@
 #include "card/cardpack.h"
 
 #include <QHash>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -150,7 +154,29 @@ QImage unpackPicture(const char* data, qsizetype size, int rowsBelow, QRgb below
     return unpackPictureInto(picture, data, size, rowsBelow, below) ? picture : QImage();
 }
 
-bool unpackPictureInto(QImage& picture, const char* data, qsizetype size, int rowsBelow, QRgb below) {
+namespace {
+
+// The pixels [first, last) of the picture from the runs, reading from the run that covers `first`,
+// which begins at pixel `runStart` and at `at` among the bytes; false at bytes that go wrong.
+bool unpackPart(Reader r, const Head& head, const QRgb (&colours)[256], quint64 runStart, quint64 first, quint64 last,
+                QRgb* out) {
+    const quint64 total = quint64(head.width) * head.height;
+    quint64 done = runStart;
+    while (done < last) {
+        const auto [index, length] = r.run(total - done);
+        if (!r.ok || index >= head.colourCount) return false;
+        const quint64 from = std::max(done, first), to = std::min(done + length, last);
+        if (to > from) std::fill_n(out + from, to - from, colours[index]);
+        done += length;
+    }
+    // The last part ends with the bytes; the others end inside a run or at its end.
+    return last < total || r.at == r.end;
+}
+
+}  // namespace
+
+bool unpackPictureInto(QImage& picture, const char* data, qsizetype size, int rowsBelow, QRgb below,
+                       const PackedRows* rows) {
     Reader r(data, size);
     Head head;
     if (rowsBelow < 0 || rowsBelow > 4096 || !readHead(r, head)) return false;
@@ -163,14 +189,37 @@ bool unpackPictureInto(QImage& picture, const char* data, qsizetype size, int ro
     auto* out = reinterpret_cast<QRgb*>(picture.bits());
     const quint64 total = quint64(width) * height;
     std::fill_n(out + total, quint64(width) * quint64(rowsBelow), below);
-    quint64 done = 0;
-    while (done < total) {
-        const auto [index, length] = r.run(total - done);
-        if (!r.ok || index >= head.colourCount) return false;
-        std::fill_n(out + done, length, colours[index]);
-        done += length;
+
+    // A large picture in a few parts of rows, the calling thread taking the first, each part
+    // starting at its first row's run; rows that do not fit these bytes are not used.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const bool rowsFit = rows && rows->offset.size() == std::size_t(height) && rows->runStart.size() == std::size_t(height);
+    const bool threaded = rowsFit && pool && !pool->contains(QThread::currentThread());
+    const int parts = threaded ? int(std::clamp<qint64>(qint64(total >> 20), 1, std::clamp(pool->maxThreadCount(), 1, 4))) : 1;
+    std::vector<quint32> bounds;
+    for (int i = 0; i <= parts; ++i) bounds.push_back(quint32(quint64(height) * quint64(i) / quint64(parts)));
+    for (int i = 1; i < parts; ++i) {
+        const std::size_t y = bounds[std::size_t(i)];
+        if (rows->offset[y] < r.at - reinterpret_cast<const uchar*>(data) || rows->offset[y] >= size ||
+            rows->runStart[y] > quint64(y) * width || (i > 1 && rows->offset[y] < rows->offset[bounds[std::size_t(i) - 1]]))
+            return unpackPictureInto(picture, data, size, rowsBelow, below, nullptr);
     }
-    return r.at == r.end;
+    std::atomic<bool> ok{true};
+    QSemaphore done;
+    for (int i = 1; i < parts; ++i) {
+        pool->start([&, i] {
+            const std::size_t y = bounds[std::size_t(i)];
+            Reader part = r;
+            part.at = reinterpret_cast<const uchar*>(data) + rows->offset[y];
+            if (!unpackPart(part, head, colours, rows->runStart[y], quint64(y) * width,
+                            quint64(bounds[std::size_t(i) + 1]) * width, out))
+                ok = false;
+            done.release();
+        });
+    }
+    if (!unpackPart(r, head, colours, 0, 0, quint64(bounds[1]) * width, out)) ok = false;
+    done.acquire(parts - 1);
+    return ok;
 }
 
 PackedRows packedRows(const QByteArray& bytes) {

@@ -17,9 +17,6 @@ QImage unpackPicture(const char* data, qsizetype size, int rowsBelow = 0, QRgb b
 inline QImage unpackPicture(const QByteArray& bytes, int rowsBelow = 0, QRgb below = 0xFFFFFFFF) {
     return unpackPicture(bytes.constData(), bytes.size(), rowsBelow, below);
 }
-// The same into a 32-bit picture that has that size already, every pixel of it written; false
-// (the pixels undefined) when the bytes are not a whole packed picture of that size.
-bool unpackPictureInto(QImage& picture, const char* data, qsizetype size, int rowsBelow = 0, QRgb below = 0xFFFFFFFF);
 // Where each row begins among a packed picture's runs (the offset of the run covering the row's
 // first pixel, and that run's first pixel): a part is then unpacked without reading the runs
 // before it. Empty when the bytes are not a whole packed picture.
@@ -27,6 +24,11 @@ struct PackedRows {
     std::vector<qsizetype> offset;
     std::vector<quint64> runStart;
 };
+// The same into a 32-bit picture that has that size already, every pixel of it written; false
+// (the pixels undefined) when the bytes are not a whole packed picture of that size. With the
+// rows of these bytes, a large picture is unpacked in parts of rows on a few threads.
+bool unpackPictureInto(QImage& picture, const char* data, qsizetype size, int rowsBelow = 0, QRgb below = 0xFFFFFFFF,
+                       const PackedRows* rows = nullptr);
 PackedRows packedRows(const QByteArray& bytes);
 // The part of a packed picture inside a rectangle (cut to the picture), unpacked alone; a null
 // image when the rectangle misses the picture or the bytes run out before its last row. With

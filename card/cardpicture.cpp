@@ -17,100 +17,50 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
-
-// The pixels of a card at its own size (24 MB) outlive the surface they were for until the program
-// is idle: a print or export that follows at once writes them again instead of having fresh pages
-// mapped and zeroed for it.
-struct CardPicture::SurfacePool {
-    std::mutex lock;
-    uchar* spare = nullptr;
-    qsizetype spareBytes = 0;
-    CardPicture* owner = nullptr;  // null once the card picture is gone; read on the window's thread only
-    ~SurfacePool() { platform::unmapLargePages(spare, spareBytes); }
-};
-
-// What a surface handed out holds of the pool: its pixels go back to the pool when the surface goes.
-struct CardPicture::Lease {
-    std::shared_ptr<SurfacePool> pool;
-    uchar* data;
-    qsizetype bytes;
-};
-
-CardPicture::CardPicture(MainWindow& w) : w(w), pool_(std::make_shared<SurfacePool>()) { pool_->owner = this; }
-
-CardPicture::~CardPicture() {
-    pool_->owner = nullptr;
-    std::lock_guard<std::mutex> hold(pool_->lock);
-    platform::unmapLargePages(std::exchange(pool_->spare, nullptr), pool_->spareBytes);
-}
-
-void CardPicture::giveBack(void* info) {
-    auto* lease = static_cast<Lease*>(info);
-    const std::shared_ptr<SurfacePool> pool = lease->pool;
-    bool kept = false;
-    {
-        std::lock_guard<std::mutex> hold(pool->lock);
-        if (!pool->spare) {
-            pool->spare = lease->data;
-            pool->spareBytes = lease->bytes;
-            kept = true;
-        }
-    }
-    if (!kept) platform::unmapLargePages(lease->data, lease->bytes);
-    delete lease;
-    // Let go of again once the program is idle, by the card picture on the window's thread.
-    if (kept && QCoreApplication::instance())
+// The pixels of a card at its own size (24 MB) outlive the surface they were for: a print or export
+// that follows at once writes them again instead of having fresh pages mapped and zeroed for it.
+// Once the program is idle they are given to the system for whenever it needs them, still
+// mapped, so that a later print finds them again unless the system took them meanwhile.
+CardPicture::CardPicture(MainWindow& w) : w(w), alive_(std::make_shared<CardPicture*>(this)) {
+    const std::weak_ptr<CardPicture*> alive = alive_;
+    platform::onSpareBlockKept(this, [alive] {
+        if (!QCoreApplication::instance()) return;
+        // On the window's thread, whichever thread let go of the pixels.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [pool] {
-                if (pool->owner) {
-                    pool->owner->releaseSpareWhenIdle();
-                    return;
-                }
-                std::lock_guard<std::mutex> hold(pool->lock);
-                platform::unmapLargePages(std::exchange(pool->spare, nullptr), pool->spareBytes);
+            [alive] {
+                if (const auto self = alive.lock()) (*self)->releaseSpareWhenIdle();
             },
             Qt::QueuedConnection);
+    });
+}
+
+CardPicture::~CardPicture() {
+    platform::onSpareBlockKept(this, nullptr);
+    platform::letGoOfSpareBlocks();
 }
 
 QImage CardPicture::ownSizeSurface(QSize size) {
-    const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
-    if (size.isEmpty() || bytes <= 0) return QImage();
-    uchar* data = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(pool_->lock);
-        if (pool_->spare && pool_->spareBytes == bytes) data = std::exchange(pool_->spare, nullptr);
-    }
-    // Fresh pixels in large pages where the system has them: its 24 MB are then faulted in a
-    // dozen times instead of six thousand when a print after idle time writes them.
-    if (!data) data = platform::mapLargePages(bytes);
-    if (!data) return QImage(size, QImage::Format_RGB32);
-    return QImage(data, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32, &CardPicture::giveBack,
-                  new Lease{pool_, data, bytes});
+    if (size.isEmpty()) return QImage();
+    QImage surface = platform::largePageImage(size, QImage::Format_RGB32);
+    return surface.isNull() ? QImage(size, QImage::Format_RGB32) : surface;
 }
 
 void CardPicture::releaseSpareWhenIdle(int delayMs) {
-    const std::weak_ptr<SurfacePool> pool = pool_;
-    QTimer::singleShot(delayMs, &w, [this, pool] {
-        const auto held = pool.lock();
-        if (!held) return;
+    const std::weak_ptr<CardPicture*> alive = alive_;
+    QTimer::singleShot(delayMs, &w, [this, alive] {
+        if (!alive.lock()) return;
         if (w.flags.Printing || w.flags.Initializing || w.flags.Resizing) {
             releaseSpareWhenIdle(50);
             return;
         }
-        std::lock_guard<std::mutex> hold(held->lock);
-        platform::unmapLargePages(std::exchange(held->spare, nullptr), held->spareBytes);
-        held->spareBytes = 0;
+        platform::letGoOfSpareBlocks();
     });
 }
 
-bool CardPicture::holdsSpareSurface() const {
-    std::lock_guard<std::mutex> hold(pool_->lock);
-    return pool_->spare != nullptr;
-}
+bool CardPicture::holdsSpareSurface() const { return platform::holdsSpareBlock(); }
 
 void CardPicture::SetImageSize(forms::PictureBox& dest, forms::PictureBox& src, double scale, bool plain, bool force) {
     const QString factorText = QString::number(float(scale), 'g', 7);
@@ -269,8 +219,10 @@ QImage CardPicture::drawCard(DrawnCard key, QImage blank, bool shown) {
         // straight, without the blank card beside it.
         packedDrawn_ = true;
         surface = ownSizeSurface(key.size);
+        // Where its rows begin, found once, lets a few threads share the 24 MB.
+        if (packedRows_.offset.empty()) packedRows_ = card::packedRows(packedBlank_);
         if (!card::unpackPictureInto(surface, packedBlank_.constData(), packedBlank_.size(), key.strip.height(),
-                                     forms::toQColor(forms::vbWhite).rgb()))
+                                     forms::toQColor(forms::vbWhite).rgb(), &packedRows_))
             surface = QImage();
         releasePackedPages();
     } else {

@@ -35,8 +35,9 @@ public:
     // the packed blank will want, unless it is kept already or is the card at its own size (which
     // is never kept); nothing shown changes. True when a surface was drawn.
     bool prepareSize(const forms::PictureBox& dest, const forms::PictureBox& src, double scale);
-    // Whether the pixels of the last card at its own size are still held for the next one: they are
-    // from the moment nothing uses them until the program is idle and neither builds nor prints.
+    // Whether the pixels of the last card at its own size, or of the screen card frozen for a print,
+    // are still held for the next one: they are from the moment nothing uses them until the
+    // program is idle and neither builds nor prints, then the system may take them.
     bool holdsSpareSurface() const;
     // Whether that surface is kept.
     bool keepsSize(const forms::PictureBox& dest, const forms::PictureBox& src, double scale) const;
@@ -69,12 +70,9 @@ private:
     // A surface for the card at its own size: the pixels the last one let go of when there are.
     QImage ownSizeSurface(QSize size);
     void releaseSpareWhenIdle(int delayMs = 0);
-    struct SurfacePool;
-    struct Lease;
-    static void giveBack(void* lease);
 
     MainWindow& w;
-    std::shared_ptr<SurfacePool> pool_;
+    std::shared_ptr<CardPicture*> alive_;  // what a later call on the window's thread looks at
     double lastScale_ = 0;
     double lastRequested_ = 0;
     std::vector<DrawnCard> drawn_;  // the most recent first

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -77,6 +78,71 @@ TEST(CardPack, APartComesBackAsThatPartOfThePicture) {
     const card::PackedRows builtRows = card::packedRows(card::builtInCardPacked());
     for (const QRect rect : {QRect(700, 1200, 800, 770), QRect(0, 0, 2396, 2473), QRect(1500, 1900, 2000, 2000)})
         EXPECT_TRUE(card::unpackRect(card::builtInCardPacked(), rect, &builtRows) == built.copy(rect.intersected(built.rect())));
+}
+
+// Large enough to be unpacked in four parts of rows on the thread pool (over four million
+// pixels), with runs that cross from one part into the next: a white block over rows 500 to
+// 1100 takes in the first part's end (row 525), and row 1049 is one run with the rows around it.
+QImage partsPicture() {
+    QImage img(2048, 2100, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(255, 255, 255), qRgb(195, 17, 25), qRgb(62, 153, 206), qRgb(0, 0, 0)};
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) row[x] = colours[(x / 7 + y / 3) % 4];
+    }
+    for (int y = 500; y <= 1100; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        std::fill(row, row + img.width(), colours[0]);
+    }
+    return img;
+}
+
+TEST(CardPack, APictureUnpackedInPartsIsThePictureUnpackedInOne) {
+    const QImage img = partsPicture();
+    const QByteArray packed = card::packPicture(img);
+    ASSERT_FALSE(packed.isEmpty());
+    const card::PackedRows rows = card::packedRows(packed);
+    ASSERT_EQ(rows.offset.size(), std::size_t(img.height()));
+    QImage parts(img.width(), img.height() + 15, QImage::Format_RGB32);
+    parts.fill(qRgb(1, 1, 1));
+    ASSERT_TRUE(card::unpackPictureInto(parts, packed.constData(), packed.size(), 15, qRgb(10, 20, 30), &rows));
+    EXPECT_TRUE(parts.copy(0, 0, img.width(), img.height()) == img);
+    EXPECT_TRUE(parts.copy(0, img.height(), img.width(), 15) == [] {
+        QImage below(2048, 15, QImage::Format_RGB32);
+        below.fill(qRgb(10, 20, 30));
+        return below;
+    }());
+
+    // The built-in card, as a print unpacks it with the strip below.
+    const QByteArray& built = card::builtInCardPacked();
+    const card::PackedRows builtRows = card::packedRows(built);
+    QImage card(2396, 2473 + 15, QImage::Format_RGB32);
+    ASSERT_TRUE(card::unpackPictureInto(card, built.constData(), built.size(), 15, qRgb(255, 255, 255), &builtRows));
+    EXPECT_TRUE(card.copy(0, 0, 2396, 2473) == card::builtInCardPicture());
+
+    // Rows of other bytes are not used: the picture still comes back whole.
+    const card::PackedRows otherRows = card::packedRows(card::packPicture(stripes()));
+    QImage alone(img.width(), img.height(), QImage::Format_RGB32);
+    ASSERT_TRUE(card::unpackPictureInto(alone, packed.constData(), packed.size(), 0, 0, &otherRows));
+    EXPECT_TRUE(alone == img);
+}
+
+TEST(CardPack, DamageInALaterPartGivesNoPicture) {
+    const QImage img = partsPicture();
+    const QByteArray packed = card::packPicture(img);
+    const card::PackedRows rows = card::packedRows(packed);
+    ASSERT_EQ(rows.offset.size(), std::size_t(img.height()));
+    QImage into(img.width(), img.height(), QImage::Format_RGB32);
+    // A colour the picture does not have, in the run that starts the fourth part's row 1700.
+    QByteArray badColour = packed;
+    badColour[rows.offset[1700]] = char(200);
+    EXPECT_FALSE(card::unpackPictureInto(into, badColour.constData(), badColour.size(), 0, 0, &rows));
+    // The last byte gone: the last run is cut short.
+    const QByteArray cut = packed.left(packed.size() - 1);
+    EXPECT_FALSE(card::unpackPictureInto(into, cut.constData(), cut.size(), 0, 0, &rows));
+    // Bytes left over after the last run.
+    const QByteArray longer = packed + QByteArray(1, char(0));
+    EXPECT_FALSE(card::unpackPictureInto(into, longer.constData(), longer.size(), 0, 0, &rows));
 }
 
 TEST(CardPack, PicturesItCannotHoldAreNotPacked) {

@@ -1,8 +1,10 @@
-// Surfaces in blocks of their own: Qt's row layout, pixels that read as zero, that live as long
-// as the last copy of the image and never as long as a copy that was made from them.
+// Surfaces in blocks of their own: Qt's row layout, pixels that live as long as the last copy of
+// the image, a block kept for the next surface of its size, given to the system when told.
 #include "platform/largepages.h"
 
 #include <QColor>
+#include <QFile>
+#include <QRegularExpression>
 #include <cstdint>
 #include <gtest/gtest.h>
 
@@ -17,7 +19,7 @@ struct Shape {
 
 class LargePageShapes : public ::testing::TestWithParam<Shape> {};
 
-TEST_P(LargePageShapes, HasQtsRowsInAnAlignedBlockThatReadsAsZero) {
+TEST_P(LargePageShapes, HasQtsRowsInAnAlignedBlock) {
     const Shape& s = GetParam();
     const QImage image = platform::largePageImage(s.size, s.format);
     ASSERT_FALSE(image.isNull());
@@ -26,10 +28,6 @@ TEST_P(LargePageShapes, HasQtsRowsInAnAlignedBlockThatReadsAsZero) {
     EXPECT_EQ(image.bytesPerLine(), s.bytesPerLine);
     EXPECT_EQ(image.bytesPerLine(), QImage(s.size, s.format).bytesPerLine()) << "not the rows Qt gives its own";
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image.constBits()) % (std::uintptr_t(2) << 20), 0u);
-    const uchar* bits = image.constBits();
-    qsizetype nonZero = 0;
-    for (qsizetype i = 0; i < image.sizeInBytes(); ++i) nonZero += bits[i] != 0;
-    EXPECT_EQ(nonZero, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LargePageShapes,
@@ -87,6 +85,97 @@ TEST(LargePageCopy, ASharedCardSurfaceCopiesToTheSamePixels) {
     EXPECT_EQ(copy, kept);
     EXPECT_EQ(copy.bytesPerLine(), kept.bytesPerLine());
     EXPECT_TRUE(copy.isDetached());
+}
+
+// What /proc/self/smaps says of the mapping that holds the address: its size and the part of it
+// the system may take, in kB.
+struct Mapping {
+    qint64 sizeKb = -1;
+    qint64 lazyFreeKb = -1;
+};
+Mapping mappingOf(const void* address) {
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const auto at = quint64(reinterpret_cast<std::uintptr_t>(address));
+    static const QRegularExpression range(QStringLiteral("^([0-9a-f]+)-([0-9a-f]+) "));
+    bool inside = false;
+    Mapping m;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromLatin1(raw);
+        const auto r = range.match(line);
+        if (r.hasMatch()) {
+            if (inside) break;
+            inside = r.captured(1).toULongLong(nullptr, 16) <= at && at < r.captured(2).toULongLong(nullptr, 16);
+            continue;
+        }
+        if (!inside) continue;
+        const QStringList parts = line.simplified().split(QLatin1Char(' '));
+        if (parts.size() < 2) continue;
+        if (parts[0] == QLatin1String("Size:")) m.sizeKb = parts[1].toLongLong();
+        if (parts[0] == QLatin1String("LazyFree:")) m.lazyFreeKb = parts[1].toLongLong();
+    }
+    return m;
+}
+
+// The next surface of a size takes the block the last one let go of; once told, the system may
+// take its pages, and until then they are the program's.
+TEST(SpareBlocks, TheNextSurfaceOfItsSizeTakesTheBlockAndTheSystemMayTakeItOnceTold) {
+    platform::letGoOfSpareBlocks();
+    int kept = 0;
+    platform::onSpareBlockKept(&kept, [&kept] { ++kept; });
+    const QSize card(2396, 2488);  // 23,846,912 bytes: twelve large pages, 24,576 kB
+    const uchar* first = nullptr;
+    {
+        QImage surface = platform::largePageImage(card, QImage::Format_RGB32);
+        ASSERT_FALSE(surface.isNull());
+        surface.fill(Qt::white);  // every page written, as a print writes them
+        first = surface.constBits();
+    }
+    EXPECT_EQ(kept, 1);
+    EXPECT_TRUE(platform::holdsSpareBlock());
+    Mapping held = mappingOf(first);
+    EXPECT_EQ(held.sizeKb, 24576);
+    EXPECT_EQ(held.lazyFreeKb, 0) << "given to the system before it was told";
+
+    platform::letGoOfSpareBlocks();
+    EXPECT_FALSE(platform::holdsSpareBlock());
+    const Mapping given = mappingOf(first);
+    EXPECT_EQ(given.sizeKb, 24576) << "the block should stay mapped for the next surface";
+    // The part the system has not taken yet: all of it, unless memory ran short meanwhile.
+    EXPECT_GT(given.lazyFreeKb, 0);
+
+    {
+        QImage again = platform::largePageImage(card, QImage::Format_RGB32);
+        EXPECT_EQ(again.constBits(), first);
+        again.fill(QColor(1, 2, 3));
+        EXPECT_EQ(again.pixel(2395, 2487), qRgb(1, 2, 3));
+        // Another size does not take it.
+        const QImage other = platform::largePageImage(QSize(100, 100), QImage::Format_RGB32);
+        EXPECT_NE(other.constBits(), first);
+    }
+    EXPECT_EQ(kept, 3) << "each of the three surfaces kept its block as it went";
+    platform::onSpareBlockKept(&kept, nullptr);
+    { const QImage after = platform::largePageImage(QSize(10, 10), QImage::Format_RGB32); }
+    EXPECT_EQ(kept, 3) << "the listener was still called once cleared";
+    platform::letGoOfSpareBlocks();
+}
+
+// At most two blocks are kept: a third let go of unmaps the oldest.
+TEST(SpareBlocks, AtMostTwoAreKept) {
+    platform::letGoOfSpareBlocks();
+    std::vector<const uchar*> at;
+    {
+        std::vector<QImage> images;
+        for (int i = 0; i < 3; ++i) {
+            images.push_back(platform::largePageImage(QSize(1000 + i, 1000), QImage::Format_RGB32));
+            ASSERT_FALSE(images.back().isNull());
+            at.push_back(images.back().constBits());
+        }
+    }
+    EXPECT_EQ(mappingOf(at[0]).sizeKb, -1) << "the oldest block is still mapped";
+    EXPECT_EQ(mappingOf(at[1]).sizeKb, 4096);
+    EXPECT_EQ(mappingOf(at[2]).sizeKb, 4096);
+    platform::letGoOfSpareBlocks();
 }
 
 }  // namespace
