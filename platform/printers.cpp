@@ -84,6 +84,12 @@ BoundedDialogCalls::~BoundedDialogCalls() {
 
 bool BoundedDialogCalls::gaveUp() const { return dialogGaveUp; }
 
+namespace {
+std::atomic<int> callsGivenUp{0};  // bounded calls the caller stopped waiting for, still going on
+}  // namespace
+
+int printServerCallsLeft() { return callsGivenUp; }
+
 namespace detail {
 
 void bounded(std::function<void()> work) {
@@ -92,6 +98,7 @@ void bounded(std::function<void()> work) {
         std::mutex m;
         std::condition_variable cv;
         bool done = false;
+        bool givenUp = false;
         std::exception_ptr error;
     };
     auto pending = std::make_shared<Pending>();
@@ -107,10 +114,13 @@ void bounded(std::function<void()> work) {
         const std::lock_guard<std::mutex> lock(pending->m);
         pending->error = error;
         pending->done = true;
+        if (pending->givenUp) --callsGivenUp;
         pending->cv.notify_all();
     }).detach();
     std::unique_lock<std::mutex> lock(pending->m);
     if (!pending->cv.wait_for(lock, std::chrono::milliseconds(printServerTimeoutMs()), [&] { return pending->done; })) {
+        pending->givenUp = true;
+        ++callsGivenUp;
         detail::noteSilent();
         throw PrintServerSilent();
     }

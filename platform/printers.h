@@ -61,6 +61,10 @@ public:
     bool gaveUp() const;
 };
 
+// Calls given up on that have not ended yet: their threads may still be inside the printing
+// libraries, so the program must not take down the application object under them at exit.
+int printServerCallsLeft();
+
 namespace detail {
 // Runs work on a thread of its own and waits for it within the bound; raises PrintServerSilent
 // when it does not end in time, and what work raises when it does.

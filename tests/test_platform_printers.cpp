@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -166,6 +167,19 @@ TEST(BoundedCalls, CallNotAnsweredGivesUpAndLaterCallsOfTheActionGiveUpAtOnce) {
     gate->release();
     EXPECT_EQ(blockedCall(gate), 1);
     EXPECT_EQ(gate->calls, 2);
+}
+
+// A call given up on counts as left until its thread ends, whenever that is; one that answered in
+// time never counts.
+TEST(BoundedCalls, ACallGivenUpOnIsLeftUntilItEnds) {
+    const int before = printServerCallsLeft();
+    EXPECT_EQ(askPrintServer([] { return 7; }), 7);
+    EXPECT_EQ(printServerCallsLeft(), before);
+    auto gate = std::make_shared<Gate>();
+    EXPECT_THROW(blockedCall(gate), PrintServerSilent);
+    EXPECT_EQ(printServerCallsLeft(), before + 1);
+    gate->release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return printServerCallsLeft() == before; }, 5000));
 }
 
 TEST(BoundedCalls, OutsideAnActionEachCallWaitsOnItsOwn) {
