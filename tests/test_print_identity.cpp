@@ -129,8 +129,8 @@ TEST_P(PrintIdentity, PictureAndFilesAreTheSameToTheByte) {
 }
 
 // Prints one right after the other, as Print two cards runs them, write the card into the pixels the
-// one before let go of, and hand over the same pictures as prints on their own; the pixels go once
-// the program is idle.
+// one before let go of, and hand over the same pictures as prints on their own; the pixels are given
+// to the system once the program is idle.
 TEST_F(PrintWindowTest, PrintsOneRightAfterTheOtherHandOverThePicturesOfPrintsOnTheirOwn) {
     startFilled();
     MainWindow& w = win();
@@ -154,7 +154,7 @@ TEST_F(PrintWindowTest, PrintsOneRightAfterTheOtherHandOverThePicturesOfPrintsOn
     w.printing->onPrintImage = nullptr;
     w.menu(QStringLiteral("MMono")).setChecked(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.cardPicture->holdsSpareSurface(); }, 5000))
-        << "the card's pixels were kept after the program was idle";
+        << "the card's pixels were still held after the program was idle";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintIdentity,
