@@ -354,12 +354,7 @@ TEST_P(ServerStops, WindowComesBackAndTheUserIsTold) {
         steps << step;
         if (step == QLatin1String(c.step)) cups->pause();
     };
-    bool rescued = false;
-    {
-        vektest::ServerRescue rescue(*cups);
-        w.printing->MPrint_Click();
-        rescued = rescue.stop();
-    }
+    const bool rescued = vektest::ServerRescue::around(*cups, [&] { w.printing->MPrint_Click(); });
     w.printing->onStep = nullptr;
     cups->resume();
     EXPECT_FALSE(rescued) << "the print waited for the stopped server";
@@ -421,12 +416,7 @@ TEST_P(BothCardsServerStops, PartnersCardIsNotTriedAndTheUserIsToldOnce) {
     };
     QStringList traced;
     w.trace->onLine = [&](const QString& line) { traced << line; };
-    bool rescued = false;
-    {
-        vektest::ServerRescue rescue(*cups);
-        w.printing->MPrintBoth_Click();
-        rescued = rescue.stop();
-    }
+    const bool rescued = vektest::ServerRescue::around(*cups, [&] { w.printing->MPrintBoth_Click(); });
     w.printing->onStep = nullptr;
     w.trace->onLine = nullptr;
     cups->resume();
@@ -500,12 +490,7 @@ TEST_F(PrintCupsTest, StartWithASilentServerMeasuresThePrinterAtTheFirstPrint) {
     cups = std::make_unique<CupsServer>();
     VEK_REQUIRE_CUPS(*cups);
     ASSERT_TRUE(cups->pause());
-    bool rescued = false;
-    {
-        vektest::ServerRescue rescue(*cups);
-        startFilled();
-        rescued = rescue.stop();
-    }
+    const bool rescued = vektest::ServerRescue::around(*cups, [&] { startFilled(); });
     cups->resume();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(rescued) << "the start waited for the stopped server";
@@ -525,12 +510,8 @@ TEST_F(PrintCupsTest, HelpPrintWithTheServerStoppedIsTold) {
     START_WITH_SERVER();
     MainWindow& w = win();
     ASSERT_TRUE(cups->pause());
-    bool rescued = false;
-    {
-        vektest::ServerRescue rescue(*cups);
-        w.help->THelp_MouseDown(forms::MouseArgs{2, 0, 20, 0});
-        rescued = rescue.stop();
-    }
+    const bool rescued =
+        vektest::ServerRescue::around(*cups, [&] { w.help->THelp_MouseDown(forms::MouseArgs{2, 0, 20, 0}); });
     cups->resume();
     EXPECT_FALSE(rescued) << "the help print waited for the stopped server";
     ASSERT_EQ(prompts.script.count(QStringLiteral("msgbox")), 1);
@@ -555,10 +536,7 @@ TEST_F(PrintCupsTest, PrinterSetUpAfterASilentStartIsTheOnePrintedOn) {
     cups = std::make_unique<CupsServer>();
     VEK_REQUIRE_CUPS(*cups);
     ASSERT_TRUE(cups->pause());
-    {
-        vektest::ServerRescue rescue(*cups);
-        startFilled();
-    }
+    vektest::ServerRescue::around(*cups, [&] { startFilled(); });
     cups->resume();
     ASSERT_FALSE(HasFatalFailure());
     MainWindow& w = win();

@@ -993,9 +993,7 @@ TEST_F(PrintSetupTest, OwnDialogWithTheServerStoppingIsToldAndCloses) {
     bool rescued = false;
     withDialog([&](frmPrint& d) {
         ASSERT_TRUE(cups.pause());
-        vektest::ServerRescue rescue(cups);
-        clickItem(*d.cbPrinter, "vekplain");
-        rescued = rescue.stop();
+        rescued = vektest::ServerRescue::around(cups, [&] { clickItem(*d.cbPrinter, "vekplain"); });
     });
     cups.resume();
     EXPECT_FALSE(rescued) << "the dialog waited for the stopped server";
@@ -1157,16 +1155,13 @@ TEST_F(RealPrintDialogTest, ServerStoppingWhileTheDialogIsOpenIsToldAndChangesNo
     startWindow(false);
     ASSERT_TRUE(win().printing->dc);
     const QString before = platform::printerNameOf(*win().printing->dc);
-    bool rescued = false;
-    {
-        vektest::ServerRescue rescue(cups);
+    const bool rescued = vektest::ServerRescue::around(cups, [&] {
         setUpWith([&](QPrintDialog& d) {
             ASSERT_TRUE(cups.pause());
             RealDialogPrompts::choosePrinter(d, QStringLiteral("vekplain"));
             QTest::mouseClick(RealDialogPrompts::okButton(d), Qt::LeftButton);
         });
-        rescued = rescue.stop();
-    }
+    });
     cups.resume();
     EXPECT_FALSE(rescued) << "the dialog waited for the stopped server";
     ASSERT_EQ(real.count(QStringLiteral("msgbox")), 1);

@@ -352,6 +352,12 @@ bool ServerRescue::stop() {
     return fired_;
 }
 
+bool ServerRescue::around(CupsServer& cups, const std::function<void()>& what) {
+    ServerRescue rescue(cups);
+    what();
+    return rescue.stop();
+}
+
 void CupsServer::stop() {
     if (pid_ > 0) {
         ::kill(pid_t(pid_), SIGCONT);  // a stopped server takes its end only once it goes on

@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -120,6 +121,8 @@ public:
     ServerRescue& operator=(const ServerRescue&) = delete;
     // Ends the watch; true when the server had to be resumed.
     bool stop();
+    // Runs what while a rescue watches the server; true when the server had to be resumed.
+    static bool around(CupsServer& cups, const std::function<void()>& what);
 
 private:
     std::mutex m_;
