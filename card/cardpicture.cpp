@@ -14,10 +14,7 @@
 #include <QRegion>
 #include <QTimer>
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <utility>
 
 // The pixels of a card at its own size (24 MB) outlive the surface they were for: a print or export
 // that follows at once writes them again instead of having fresh pages mapped and zeroed for it.
@@ -219,10 +216,9 @@ QImage CardPicture::drawCard(DrawnCard key, QImage blank, bool shown) {
         // straight, without the blank card beside it.
         packedDrawn_ = true;
         surface = ownSizeSurface(key.size);
-        // Where its rows begin, found once, lets a few threads share the 24 MB.
-        if (packedRows_.offset.empty()) packedRows_ = card::packedRows(packedBlank_);
+        // Where its rows begin lets a few threads share the 24 MB.
         if (!card::unpackPictureInto(surface, packedBlank_.constData(), packedBlank_.size(), key.strip.height(),
-                                     forms::toQColor(forms::vbWhite).rgb(), &packedRows_))
+                                     forms::toQColor(forms::vbWhite).rgb(), &packedRowStarts()))
             surface = QImage();
         releasePackedPages();
     } else {
@@ -280,12 +276,14 @@ bool CardPicture::atOwnSize(const DrawnCard& key) const {
            key.strip == QRect(0, packedSize_.height(), packedSize_.width(), stripRows);
 }
 
+const card::PackedRows& CardPicture::packedRowStarts() const {
+    if (packedRows_.offset.empty()) packedRows_ = card::packedRows(packedBlank_);
+    return packedRows_;
+}
+
 void CardPicture::paintOwnSize(QPainter& p, const QRect& rect, const DrawnCard& key) const {
     const QRect card = rect & QRect(QPoint(0, 0), packedSize_);
-    if (!card.isEmpty()) {
-        if (packedRows_.offset.empty()) packedRows_ = card::packedRows(packedBlank_);
-        p.drawImage(card.topLeft(), card::unpackRect(packedBlank_, card, &packedRows_));
-    }
+    if (!card.isEmpty()) p.drawImage(card.topLeft(), card::unpackRect(packedBlank_, card, &packedRowStarts()));
     const QRect strip = rect & key.strip;
     if (!strip.isEmpty()) p.fillRect(strip, forms::toQColor(forms::vbWhite));
 }

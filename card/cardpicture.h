@@ -66,6 +66,8 @@ private:
     bool atOwnSize(const DrawnCard& key) const;
     void releasePackedPages() const;
     void paintOwnSize(QPainter& p, const QRect& rect, const DrawnCard& key) const;
+    // Where each row of the packed blank begins, found the first time it is asked for.
+    const card::PackedRows& packedRowStarts() const;
 
     // A surface for the card at its own size: the pixels the last one let go of when there are.
     QImage ownSizeSurface(QSize size);
@@ -79,6 +81,6 @@ private:
     forms::PictureBox* packedBox_ = nullptr;
     QByteArray packedBlank_;
     QSize packedSize_;
-    mutable card::PackedRows packedRows_;  // found when the card is first shown from its packed form
+    mutable card::PackedRows packedRows_;  // found when the card is first drawn at its own size
     bool packedDrawn_ = false;
 };
