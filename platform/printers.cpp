@@ -292,17 +292,28 @@ QString numberedPath(const QString& path, int n) {
     return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(" (%1)").arg(n) + suffix;
 }
 
-ServerState printServerState(int timeoutMs) {
+BoundedConnection::BoundedConnection(int timeoutMs) {
     int cancel = 0;
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, &cancel);
-    if (!http) return ServerState::Absent;
-    // Giving up when the wait runs out, instead of waiting again.
-    httpSetTimeout(http, timeoutMs / 1000.0, [](http_t*, void*) -> int { return 0; }, nullptr);
-    ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, &cancel);
+    if (http_) httpSetTimeout(http_, timeoutMs / 1000.0, &BoundedConnection::giveUp, this);
+}
+
+BoundedConnection::~BoundedConnection() {
+    if (http_) httpClose(http_);
+}
+
+int BoundedConnection::giveUp(http_t*, void* self) {
+    static_cast<BoundedConnection*>(self)->gaveUp_ = true;
+    return 0;
+}
+
+ServerState printServerState(int timeoutMs) {
+    const BoundedConnection server(timeoutMs);
+    if (!server.http()) return ServerState::Absent;
+    ipp_t* response = cupsDoRequest(server.http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
     const ipp_status_t status = cupsLastError();
     const bool answered = response != nullptr || status < IPP_STATUS_ERROR_INTERNAL;
     ippDelete(response);
-    httpClose(http);
     // A fresh answer: the action that asked starts with a server that answers.
     if (answered) foundSilent = false;
     else detail::noteSilent();
@@ -384,6 +395,10 @@ std::unique_ptr<QPrinter> newPrinter(const QString& name, int paperCode) {
         if (!setupPrinterNow(*printer, name, paperCode)) return nullptr;
         return printer;
     });
+}
+
+std::unique_ptr<QPrinter> newDefaultPrinter() {
+    return askPrintServer([] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
 }
 
 std::unique_ptr<QPrinter> newPdfPrinter() {

@@ -15,6 +15,7 @@
 #include <utility>
 
 class QPrinter;
+struct _http_s;  // libcups's connection
 
 namespace platform {
 
@@ -35,6 +36,25 @@ public:
 // run on a thread of their own (what they work on is theirs, so one that never ends harms
 // nothing), and the program's own requests go on connections with this timeout.
 int printServerTimeoutMs();
+
+// A connection of its own to the print server whose every wait ends within timeoutMs: a server
+// that stops answering is given up on instead of being waited for again and again. No connection
+// (null http()) when the server cannot be reached.
+class BoundedConnection {
+public:
+    explicit BoundedConnection(int timeoutMs = printServerTimeoutMs());
+    ~BoundedConnection();
+    BoundedConnection(const BoundedConnection&) = delete;
+    BoundedConnection& operator=(const BoundedConnection&) = delete;
+    _http_s* http() const { return http_; }
+    // A wait ran out.
+    bool gaveUp() const { return gaveUp_; }
+
+private:
+    static int giveUp(_http_s*, void* self);
+    _http_s* http_ = nullptr;
+    bool gaveUp_ = false;
+};
 
 // One user action's calls into the print server: once one of them finds the server silent, the
 // later ones give up at once instead of each waiting again; the next action asks afresh. Outside
@@ -120,6 +140,8 @@ bool setupPrinter(QPrinter& printer, const QString& name, int paperCode = 0);
 std::unique_ptr<QPrinter> newPrinter(const QString& name, int paperCode = 0);
 // A PDF printer (the output format of print jobs), made within the bound.
 std::unique_ptr<QPrinter> newPdfPrinter();
+// The printer Qt's printer object chooses by itself (the system's default), made within the bound.
+std::unique_ptr<QPrinter> newDefaultPrinter();
 // The printer prints in colour by default (true for the built-in printer and an unknown name).
 bool printsInColour(const QString& name);
 QString printerNameOf(const QPrinter& printer);  // the list name a configured QPrinter prints to

@@ -21,33 +21,6 @@ namespace {
 // Where Qt's CUPS engine keeps the options chosen in its print dialog (name, value, name, value, ...).
 constexpr auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-// A connection of the job's own whose every wait ends within the print server's bound: a server
-// that stops answering is given up on instead of being waited for again and again.
-class BoundedConnection {
-public:
-    BoundedConnection() {
-        const int ms = printServerTimeoutMs();
-        int cancel = 0;
-        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, ms, &cancel);
-        if (http_) httpSetTimeout(http_, ms / 1000.0, &BoundedConnection::giveUp, this);
-    }
-    ~BoundedConnection() {
-        if (http_) httpClose(http_);
-    }
-    BoundedConnection(const BoundedConnection&) = delete;
-    BoundedConnection& operator=(const BoundedConnection&) = delete;
-    http_t* http() const { return http_; }
-    bool gaveUp() const { return gaveUp_; }
-
-private:
-    static int giveUp(http_t*, void* self) {
-        static_cast<BoundedConnection*>(self)->gaveUp_ = true;
-        return 0;
-    }
-    http_t* http_ = nullptr;
-    bool gaveUp_ = false;
-};
-
 QString serverStoppedBefore(const QString& printer, const QString& document) {
     return QStringLiteral("The print server stopped before %2 reached the printer \"%1\", so %2 was not printed. "
                           "Please check that the printing service (CUPS) is running, then try again.")

@@ -479,7 +479,7 @@ std::unique_ptr<platform::PrintJob> Printing::primaryJob() {
         fallback = name.isEmpty() ? nullptr : platform::newPrinter(name);
         if (!fallback && !name.isEmpty()) throw platform::PrinterMessage(platform::printerGoneMessage(name));
         // No printer at all: the job is refused when it starts, as a job no printer takes.
-        if (!fallback) fallback = platform::askPrintServer([] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
+        if (!fallback) fallback = platform::newDefaultPrinter();
     }
     QPrinter& layout = dc ? *dc : *fallback;
     auto job = std::make_unique<platform::PrintJob>(name, layout);
@@ -720,7 +720,7 @@ void Printing::MeasureDefaultPrinter(int& step) {
         }
         std::unique_ptr<QPrinter> printer = platform::newPrinter(name);
         // A default printer removed in the meantime: the next print names it as gone.
-        if (!printer) printer = platform::askPrintServer([] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
+        if (!printer) printer = platform::newDefaultPrinter();
         w.Myprinter.hdc = 1;  // a printer is in hand
         step = 2010;
         measure(*printer);

@@ -389,7 +389,7 @@ void PrinterSetup::primary() {
             printer = platform::newPrinter(printing.primaryPrinterName());
         }
         // That printer is gone: the dialog opens on the one Qt chooses.
-        if (!printer) printer = platform::askPrintServer([] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
+        if (!printer) printer = platform::newDefaultPrinter();
         // Qt's dialog asks the server on this thread, where only this bound holds.
         const platform::BoundedDialogCalls dialogCalls;
         accepted = platform::prompts().printDialog(*printer);
