@@ -159,9 +159,14 @@ std::unordered_map<MeasureKey, Measures, MeasureKeyHash>& measuredFonts() {
     return fonts;
 }
 
+// What makes two fonts measure alike at a screen's twips per pixel.
+MeasureKey measureKey(const Font& f, int tpp) {
+    return MeasureKey{f.Name, pixelSize(f, tpp), f.Bold, f.Italic, f.Underline};
+}
+
 Measures& measuresOf(const Font& f, int tpp) {
     auto& fonts = measuredFonts();
-    MeasureKey key{f.Name, pixelSize(f, tpp), f.Bold, f.Italic, f.Underline};
+    MeasureKey key = measureKey(f, tpp);
     auto it = fonts.find(key);
     if (it == fonts.end()) it = fonts.emplace(std::move(key), Measures(toQFont(f, tpp))).first;
     return it->second;
@@ -206,9 +211,7 @@ MeasureLog& measureLog() {
 void logRequest(const Font& f, int tpp, MeasureRequest::Kind kind, const QString& text = QString()) {
     MeasureLog& log = measureLog();
     if (!log.on) return;
-    if (!log.seen.insert(LoggedKey{MeasureKey{f.Name, pixelSize(f, tpp), f.Bold, f.Italic, f.Underline}, int(kind), text})
-             .second)
-        return;
+    if (!log.seen.insert(LoggedKey{measureKey(f, tpp), int(kind), text}).second) return;
     log.requests.push_back(MeasureRequest{f, kind, text});
 }
 
@@ -242,7 +245,7 @@ void measureAgain(const MeasureRequest& r, int tpp) {
 }
 
 bool measuresMade(const Font& f, int tpp) {
-    return measuredFonts().count(MeasureKey{f.Name, pixelSize(f, tpp), f.Bold, f.Italic, f.Underline}) > 0;
+    return measuredFonts().count(measureKey(f, tpp)) > 0;
 }
 
 void forgetMeasures() { measuredFonts().clear(); }
